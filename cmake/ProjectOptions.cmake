@@ -1,0 +1,41 @@
+# Warnings and sanitizers travel on one interface target that every project
+# target links privately, so nothing leaks into global flags.
+option(TILVANE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+set(TILVANE_SANITIZER "" CACHE STRING "Sanitizers to build with: '', 'address,undefined' or 'thread'")
+
+add_library(tilvane_options INTERFACE)
+add_library(tilvane::options ALIAS tilvane_options)
+
+target_compile_options(tilvane_options INTERFACE -Wall -Wextra -Wpedantic)
+if(TILVANE_WARNINGS_AS_ERRORS)
+    target_compile_options(tilvane_options INTERFACE -Werror)
+endif()
+
+if(TILVANE_SANITIZER)
+    target_compile_options(tilvane_options INTERFACE
+        -fsanitize=${TILVANE_SANITIZER} -fno-omit-frame-pointer -g)
+    target_link_options(tilvane_options INTERFACE -fsanitize=${TILVANE_SANITIZER})
+    if(TILVANE_SANITIZER MATCHES "undefined")
+        target_compile_options(tilvane_options INTERFACE -fno-sanitize-recover=undefined)
+    endif()
+endif()
+
+# Registers one GoogleTest executable with ctest. Qt tests get a headless
+# platform and a private runtime folder; LABELS lets a run pick a subset.
+function(tilvane_add_test name)
+    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock tilvane::options)
+    set(environment "")
+    if(ARG_QT)
+        list(APPEND environment "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
+        file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
+    endif()
+    list(APPEND environment
+        "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
+        "ASAN_OPTIONS=detect_leaks=1"
+        "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1")
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build build/release -j "$(nproc)"
+
+program=build/release/src/host/tilvane
+if [[ ! -x $program ]]; then
+    echo "The libraries are built, but the desktop program is not yet built: there is nothing to start."
+    exit 0
+fi
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+    echo "No display found (DISPLAY is not set): the desktop program needs a graphical session." >&2
+    exit 1
+fi
+exec "$program" "$@"
