@@ -39,3 +39,7 @@ function(tilvane_add_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}" TIMEOUT 120)
 endfunction()
+
+# Links a library although nothing calls it by name (Debian links --as-needed).
+set(CMAKE_LINK_LIBRARY_USING_NO_AS_NEEDED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_NO_AS_NEEDED_SUPPORTED TRUE)
