@@ -112,7 +112,8 @@ protected:
     {
         answerHelloWith("WELCOME @alice");
         connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), std::move(offeredAis));
-        ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 4; }));
+        // Logging in ends with the status, then the clearing of the text.
+        ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 4 && recorder.texts.size() == 4; }));
         ASSERT_TRUE(waitForWorkers());
     }
 
