@@ -304,7 +304,7 @@ TEST_P(GameHistoryNetworkGameTest, IsPlayedToItsEndWithItsLinesOnTheWire)
     ASSERT_TRUE(waitUntil([this]() { return referee.getGameEndsReceived() == 1; }));
     const auto game = history->getGame(0);
     EXPECT_EQ(recorder.started, std::vector<int>{0});
-    EXPECT_EQ(game->getNetworkGameId(), GameId(GAME_ID));
+    EXPECT_EQ(game->getNetworkGameId().toString(), GAME_ID);
     EXPECT_TRUE(game->isEnded());
     EXPECT_FALSE(game->isCanceled());
     EXPECT_EQ(referee.getFaults(), 0);
@@ -352,8 +352,8 @@ TEST_F(GameHistoryTest, NetworkGameWaitsForTheServerWhileLaterGamesStart)
     ASSERT_TRUE(waitForMarkerReceived());
 
     EXPECT_EQ(recorder.started, (std::vector<int>{1, 0}));
-    EXPECT_EQ(history->getGame(0)->getNetworkGameId(), GameId(GAME_ID));
-    EXPECT_EQ(history->getGame(1)->getNetworkGameId(), GameId(NIL_ID));
+    EXPECT_EQ(history->getGame(0)->getNetworkGameId().toString(), GAME_ID);
+    EXPECT_EQ(history->getGame(1)->getNetworkGameId().toString(), NIL_ID);
 }
 
 TEST_F(GameHistoryTest, LocalGameStartsAtOnceAndSendsNothing)
@@ -382,7 +382,7 @@ TEST_F(GameHistoryTest, RequestedGameIsPlayedByTheProvidedAi)
     const auto game = history->getGame(0);
     EXPECT_EQ(recorder.started, std::vector<int>{0});
     EXPECT_FALSE(game->isLaunchedLocally());
-    EXPECT_EQ(game->getNetworkGameId(), GameId(GAME_ID));
+    EXPECT_EQ(game->getNetworkGameId().toString(), GAME_ID);
     EXPECT_EQ(game->getBlackName(), PROVIDED_AI);
     EXPECT_EQ(game->getWhiteName(), "@carol - Carol AI");
     EXPECT_EQ(game->getWhitePlayerType(), GamePlayerType::network);
