@@ -55,6 +55,7 @@ void LineProtocolClient::start()
     ioResolver = std::make_unique<boost::asio::ip::tcp::resolver>(*ioService);
     ioSocket = std::make_unique<boost::asio::ip::tcp::socket>(*ioService);
     isSocketClosed = false;
+    isStopping = false;
 
     try {
         ioThread = std::thread([service = ioService.get()] {
@@ -141,7 +142,13 @@ void LineProtocolClient::continueConnect(const boost::asio::ip::tcp::resolver::r
                 notifyConnected();
                 startRead();
             } else if (errorCode == boost::asio::error::operation_aborted) {
-                notifyConnectFailed("while connecting: canceled");
+                // Whether this completion still runs before stop halts the
+                // I/O thread is a matter of timing; a stop is no failure, so
+                // it is never reported, and stop always gives `disconnected`
+                // then `stopped` alone.
+                if (!isStopping) {
+                    notifyConnectFailed("while connecting: canceled");
+                }
             } else {
                 notifyConnectFailed("while connecting (" + std::to_string(errorCode.value()) + "): " + errorCode.message());
             }
@@ -271,6 +278,7 @@ void LineProtocolClient::closeSocketSync()
     std::condition_variable doneCondition;
     bool isDone = false;
     boost::asio::post(*ioService, [&] {
+        isStopping = true;
         cancelTimer();
         if (ioSocket && !isSocketClosed) {
             boost::system::error_code ignored;
