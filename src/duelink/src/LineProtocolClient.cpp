@@ -50,19 +50,19 @@ void LineProtocolClient::start()
     }
     readBuffer.consume(readBuffer.size());
 
-    ioService = std::make_unique<boost::asio::io_context>();
-    ioTimer = std::make_unique<boost::asio::steady_timer>(*ioService);
-    ioResolver = std::make_unique<boost::asio::ip::tcp::resolver>(*ioService);
-    ioSocket = std::make_unique<boost::asio::ip::tcp::socket>(*ioService);
     isSocketClosed = false;
     isStopping = false;
-
     try {
+        ioService = std::make_unique<boost::asio::io_context>();
+        ioTimer = std::make_unique<boost::asio::steady_timer>(*ioService);
+        ioResolver = std::make_unique<boost::asio::ip::tcp::resolver>(*ioService);
+        ioSocket = std::make_unique<boost::asio::ip::tcp::socket>(*ioService);
         ioThread = std::thread([service = ioService.get()] {
             const auto work = boost::asio::make_work_guard(*service);
             service->run();
         });
     } catch (...) {
+        // Not running: a later start begins again from nothing.
         releaseIoObjects();
         throw;
     }
