@@ -46,12 +46,14 @@ public:
             onConnecting();
         }
     }
+    // Recorded after the hook, so a test that waits for the event sees what
+    // the hook did.
     void connected() override
     {
-        record("connected");
         if (onConnected) {
             onConnected();
         }
+        record("connected");
     }
     void connectFailed(const std::string& reason) override { record("connectFailed: " + reason); }
     void disconnected() override { record("disconnected"); }
@@ -421,6 +423,19 @@ TEST(LineProtocolClientTimeLimitTest, ConnectNeitherAcceptedNorRefusedIsCanceled
         (std::vector<std::string>{"started", "connecting", "disconnected", "connectFailed: while connecting: canceled",
             "stopped"}));
     EXPECT_GE(waited, 2900ms);
+}
+
+TEST(LineProtocolClientTimeLimitTest, StopDuringConnectRaisesDisconnectedAndStoppedOnly)
+{
+    FullBacklogListener hanging;
+    auto listener = std::make_shared<RecordingListener>();
+    LineProtocolClient client("127.0.0.1", Port(hanging.port()));
+    client.addObserver(listener);
+
+    client.start();
+    client.stop();
+
+    EXPECT_EQ(listener->log.entries(), (std::vector<std::string>{"started", "connecting", "disconnected", "stopped"}));
 }
 
 } // namespace
