@@ -74,6 +74,8 @@ private:
     std::unique_ptr<boost::asio::ip::tcp::socket> ioSocket;
     // Set by start before the I/O thread exists, then used only on the I/O thread.
     std::atomic<bool> isSocketClosed{false};
+    // Set by the stop step; a connect that it cancels is not reported as failed.
+    std::atomic<bool> isStopping{false};
 
     boost::asio::streambuf readBuffer;
 
