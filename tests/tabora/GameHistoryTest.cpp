@@ -262,6 +262,17 @@ protected:
         }, 60s);
     }
 
+    // A game drops a click that comes before its thread waits for one; a
+    // running game takes a repeated click sooner or later, a stopped one never.
+    static bool clickUntilTaken(SingleGame& game, int x, int y)
+    {
+        const unsigned int before = game.getStateCount();
+        return waitUntil([&]() {
+            game.handleCellClick(x, y);
+            return game.getStateCount() > before;
+        });
+    }
+
     // A line the client sends after everything before it has gone out.
     bool waitForMarkerSent()
     {
@@ -425,8 +436,7 @@ TEST_F(GameHistoryTest, AbandonmentStopsOnlyTheGameWithThatId)
     const auto local = history->getGame(1);
     ASSERT_TRUE(waitUntil([&]() { return requested->isCanceled(); }));
     EXPECT_EQ(requested->getCancellationReason(), STOP_TEXT);
-    local->handleCellClick(2, 3);
-    ASSERT_TRUE(waitUntil([&]() { return local->getStateCount() == 2; }));
+    ASSERT_TRUE(clickUntilTaken(*local, 2, 3));
     EXPECT_FALSE(local->isCanceled());
 }
 
@@ -450,8 +460,7 @@ TEST_F(GameHistoryTest, DroppedConnectionCancelsTheRunningNetworkGame)
     EXPECT_EQ(requested->getCancellationReason(), STOP_TEXT);
     EXPECT_EQ(connection->getConnectionStatus(), ConnectionStatus::disconnected);
     EXPECT_EQ(players->getNetworkPlayerCount(), 0);
-    local->handleCellClick(2, 3);
-    ASSERT_TRUE(waitUntil([&]() { return local->getStateCount() == 2; }));
+    ASSERT_TRUE(clickUntilTaken(*local, 2, 3));
     EXPECT_FALSE(local->isCanceled());
     EXPECT_FALSE(waiting->isCanceled());
     EXPECT_EQ(waiting->getStateCount(), 1u);
