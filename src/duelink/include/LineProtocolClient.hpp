@@ -7,7 +7,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/deadline_timer.hpp>
 #include <boost/asio/streambuf.hpp>
 
 #include <atomic>
@@ -68,7 +68,7 @@ private:
     std::atomic<bool> isConnected{false};
 
     std::unique_ptr<boost::asio::io_context> ioService;
-    std::unique_ptr<boost::asio::steady_timer> ioTimer;
+    std::unique_ptr<boost::asio::deadline_timer> ioTimer;
     std::unique_ptr<boost::asio::ip::tcp::resolver> ioResolver;
     std::thread ioThread;
     std::unique_ptr<boost::asio::ip::tcp::socket> ioSocket;

@@ -54,7 +54,7 @@ void LineProtocolClient::start()
     isStopping = false;
     try {
         ioService = std::make_unique<boost::asio::io_context>();
-        ioTimer = std::make_unique<boost::asio::steady_timer>(*ioService);
+        ioTimer = std::make_unique<boost::asio::deadline_timer>(*ioService);
         ioResolver = std::make_unique<boost::asio::ip::tcp::resolver>(*ioService);
         ioSocket = std::make_unique<boost::asio::ip::tcp::socket>(*ioService);
         ioThread = std::thread([service = ioService.get()] {
@@ -157,7 +157,7 @@ void LineProtocolClient::continueConnect(const boost::asio::ip::tcp::resolver::r
 
 void LineProtocolClient::resetTimer(unsigned int milliseconds)
 {
-    ioTimer->expires_after(std::chrono::milliseconds(milliseconds));
+    ioTimer->expires_from_now(boost::posix_time::milliseconds(milliseconds));
     ioTimer->async_wait([this](const boost::system::error_code& errorCode) {
         if (errorCode == boost::asio::error::operation_aborted) {
             return;
