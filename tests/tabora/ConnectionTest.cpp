@@ -5,11 +5,15 @@
 #include "LoopbackGameServer.hpp"
 
 #include <QObject>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address_v4.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -83,6 +87,23 @@ bool containsLine(const LoopbackGameServer& server, const std::string& line)
     const auto lines = server.getReceivedLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
+
+// A loopback port that refuses connections: bound but not listening, so no
+// other test running at the same time can take it meanwhile.
+class ClosedPort {
+public:
+    ClosedPort() : socket(ioContext)
+    {
+        socket.open(boost::asio::ip::tcp::v4());
+        socket.bind(boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
+    }
+
+    std::uint16_t getPort() const { return socket.local_endpoint().port(); }
+
+private:
+    boost::asio::io_context ioContext;
+    boost::asio::ip::tcp::socket socket;
+};
 
 class ConnectionTest : public testing::Test {
 protected:
@@ -260,12 +281,9 @@ TEST_F(ConnectionTest, FirstClientErrorStaysUntilALaterClientConnects)
 
 TEST_F(ConnectionTest, RefusedConnectionEndsDisconnectedWithTheTransportsReason)
 {
-    const std::uint16_t closedPort = [] {
-        LoopbackGameServer gone;
-        return gone.getPort();
-    }();
+    const ClosedPort closedPort;
 
-    connection->connect("alice", "127.0.0.1", std::to_string(closedPort), {});
+    connection->connect("alice", "127.0.0.1", std::to_string(closedPort.getPort()), {});
 
     ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 3; }));
     EXPECT_EQ(recorder.statuses, (std::vector<ConnectionStatus>{C, C, D}));
@@ -344,11 +362,8 @@ TEST_F(ConnectionTest, WorkersRunOneAtATimeInRequestOrder)
 // stops comes between the new worker's connecting and the new client's.
 TEST_F(ConnectionTest, LaterAttemptReplacesAFailedClient)
 {
-    const std::uint16_t closedPort = [] {
-        LoopbackGameServer gone;
-        return gone.getPort();
-    }();
-    connection->connect("alice", "127.0.0.1", std::to_string(closedPort), {});
+    const ClosedPort closedPort;
+    connection->connect("alice", "127.0.0.1", std::to_string(closedPort.getPort()), {});
     ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 3; }));
     ASSERT_TRUE(waitForWorkers());
     recorder.statuses.clear();
