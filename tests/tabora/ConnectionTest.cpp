@@ -1,13 +1,11 @@
 #include "Connection.hpp"
 
+#include "ClosedPort.hpp"
 #include "Duelink.hpp"
 #include "EventLoopWait.hpp"
 #include "LoopbackGameServer.hpp"
 
 #include <QObject>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/address_v4.hpp>
-#include <boost/asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 
@@ -87,23 +85,6 @@ bool containsLine(const LoopbackGameServer& server, const std::string& line)
     const auto lines = server.getReceivedLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
-
-// A loopback port that refuses connections: bound but not listening, so no
-// other test running at the same time can take it meanwhile.
-class ClosedPort {
-public:
-    ClosedPort() : socket(ioContext)
-    {
-        socket.open(boost::asio::ip::tcp::v4());
-        socket.bind(boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
-    }
-
-    std::uint16_t getPort() const { return socket.local_endpoint().port(); }
-
-private:
-    boost::asio::io_context ioContext;
-    boost::asio::ip::tcp::socket socket;
-};
 
 class ConnectionTest : public testing::Test {
 protected:
