@@ -35,9 +35,13 @@ function(tilvane_add_test name)
         "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
         "ASAN_OPTIONS=detect_leaks=1"
         "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1")
+    # The environment travels as a launcher: gtest_discover_tests flattens a list given
+    # as the ENVIRONMENT property, so only its first entry would reach the tests. The
+    # launcher also serves the discovery run, which needs the headless platform too.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}" TIMEOUT 120)
+        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
 endfunction()
 
 # Links a library although nothing calls it by name (Debian links --as-needed).
