@@ -371,7 +371,8 @@ TEST(SingleGameTest, LaterOfTwoClicksWins)
                 game.handleCellClick(firstClick.first, firstClick.second);
                 game.handleCellClick(laterClick.first, laterClick.second);
             },
-            [&] { return game.getStateCount() == 2; }));
+            // The move and its update: the log must not go while the game thread is still in it.
+            [&] { return log.entries().size() == 2; }));
         ASSERT_EQ(log.moves().size(), 1U);
         applied.push_back(log.moves().front());
     }
