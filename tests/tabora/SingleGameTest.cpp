@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -118,6 +119,20 @@ public:
     std::pair<int, int> chooseMove(const GridoraState&) override { return {0, 0}; }
 };
 
+// Uses a known amount of processor time before it plays the first legal cell.
+class BurningMindra final : public Mindra {
+public:
+    static constexpr std::clock_t burnTicks = 20000; // 20 ms at 1,000,000 ticks per second
+
+    std::pair<int, int> chooseMove(const GridoraState& state) override
+    {
+        const std::clock_t start = std::clock();
+        while (std::clock() - start < burnTicks) {
+        }
+        return validMoves(state).front();
+    }
+};
+
 // Registered before main, while no game thread reads the registry.
 const bool registered = [] {
     auto& factory = valdro::factory::DynamicFactory<Mindra>::instance();
@@ -125,6 +140,7 @@ const bool registered = [] {
     factory.registerType<SlowMindra>("Slow");
     factory.registerType<ThrowingMindra>("Throwing");
     factory.registerType<IllegalMindra>("Illegal");
+    factory.registerType<BurningMindra>("Burning");
     return true;
 }();
 
@@ -292,6 +308,17 @@ TEST(SingleGameTest, TwoLocalAisPlayToTheEndWithANewAiForEveryMove)
     EXPECT_TRUE(SingleGame::waitForGameThreads(0ms));
     EXPECT_FALSE(game.isCanceled());
     EXPECT_EQ(game.getStateCount(), states.size());
+}
+
+TEST(SingleGameTest, AiMoveRecordsTheProcessorTimeItTook)
+{
+    SingleGame game(0, localAi("Burning"), human(), true);
+
+    game.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.getStateCount() == 2; }, 10000));
+
+    EXPECT_TRUE(game.getLastState()->wasLastMoveCpu());
+    EXPECT_GE(game.getLastState()->getLastMoveCpuSeconds(), BurningMindra::burnTicks / 1000000.0);
 }
 
 TEST(SingleGameTest, StopBeforeStartHasNoEffect)
