@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -405,6 +406,11 @@ struct OpponentCase {
     const char* name;
     GamePlayerType type;
 };
+
+void PrintTo(const OpponentCase& opponent, std::ostream* out)
+{
+    *out << opponent.name;
+}
 
 class SingleGameViewOpponentTest : public SingleGameViewTest, public testing::WithParamInterface<OpponentCase> {};
 
