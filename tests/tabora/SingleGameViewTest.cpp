@@ -153,9 +153,11 @@ protected:
             game->stop();
         }
         AiGate::instance().open();
+        // The tab goes only after the game thread has delivered its last
+        // refresh, so nothing is posted to it while it is torn down.
+        EXPECT_TRUE(QTest::qWaitFor([] { return SingleGame::waitForGameThreads(std::chrono::milliseconds(0)); }, 10000));
         view.reset();
         game.reset();
-        EXPECT_TRUE(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
     }
 
     void show(const GamePlayer& black, const GamePlayer& white, bool isStarted = true)
