@@ -35,17 +35,13 @@ function(tilvane_add_test name)
         "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
         "ASAN_OPTIONS=detect_leaks=1"
         "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1")
+    # The environment travels as a launcher: gtest_discover_tests flattens a list given
+    # as the ENVIRONMENT property, so only its first entry would reach the tests. The
+    # launcher also serves the discovery run, which needs the headless platform too.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        TEST_LIST ${name}_TESTS
         PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
-    # gtest_discover_tests would pass a list-valued ENVIRONMENT on as separate
-    # words (only the first variable would be set), so a script that ctest
-    # includes after the discovered tests sets the whole list on them.
-    set(environment_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-    file(WRITE ${environment_script}
-        "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_script})
 endfunction()
 
 # Links a library although nothing calls it by name (Debian links --as-needed).

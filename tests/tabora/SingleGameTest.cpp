@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -420,6 +421,11 @@ struct FailureCase {
     std::string blackAiTypeName;
     std::function<std::string()> expectedText;
 };
+
+void PrintTo(const FailureCase& failureCase, std::ostream* out)
+{
+    *out << failureCase.name;
+}
 
 class SingleGameFailureTest : public testing::TestWithParam<FailureCase> {};
 
