@@ -319,6 +319,8 @@ TEST(SingleGameTest, AiMoveRecordsTheProcessorTimeItTook)
 
     EXPECT_TRUE(game.getLastState()->wasLastMoveCpu());
     EXPECT_GE(game.getLastState()->getLastMoveCpuSeconds(), BurningMindra::burnTicks / 1000000.0);
+    game.stop();
+    EXPECT_TRUE(allGameThreadsEnd());
 }
 
 TEST(SingleGameTest, StopBeforeStartHasNoEffect)
