@@ -496,7 +496,9 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadSto
     released.set_value();
     watchdog.join();
 
-    ASSERT_TRUE(waitUntil([&]() { return gate.isDelivered && watched.expired() && watcher->isStopped; }));
+    ASSERT_TRUE(waitUntil([&]() { return gate.isDelivered && watched.expired(); }));
+    EXPECT_TRUE(Connection::waitForClientStops(20s));
+    EXPECT_TRUE(watcher->isStopped);
 }
 
 } // namespace

@@ -37,6 +37,43 @@ void trim(std::string& text)
 // client cannot be stopped (stopping joins that thread).
 thread_local int bridgeCallDepth = 0;
 
+// Clients being stopped on threads of their own; never destroyed, so a thread
+// still running at the end of the process finds it.
+class ClientStopCount {
+public:
+    static ClientStopCount& instance()
+    {
+        static auto* const count = new ClientStopCount;
+        return *count;
+    }
+
+    void enter()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+    }
+
+    void leave()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            --running;
+        }
+        condition.notify_all();
+    }
+
+    bool waitUntilNoneRuns(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return condition.wait_for(lock, timeout, [this]() { return running == 0; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    int running = 0;
+};
+
 } // namespace
 
 // The wrapper's listener on its clients: forwards every event, on the thread
@@ -131,8 +168,9 @@ Connection::Connection() : bridge(std::make_shared<ClientToConnectionBridge>(*th
 // No worker and no bridge call can be running here: each shares ownership of
 // the wrapper. The bridge goes first, so stopping the client reports to
 // nobody. Released at the end of a bridge call, the wrapper is destroyed on
-// the client's I/O thread, which cannot stop the client itself: a thread of
-// its own stops it there, touching nothing of the wrapper.
+// the client's I/O thread, which cannot stop the client (stopping joins that
+// thread): a thread of its own stops and destroys the client instead,
+// touching nothing of the wrapper.
 Connection::~Connection()
 {
     isClosing = true;
@@ -142,12 +180,24 @@ Connection::~Connection()
         return;
     }
     Duelink* stoppingClient = client.release();
+    ClientStopCount::instance().enter();
     try {
-        std::thread([stoppingClient]() { const std::unique_ptr<Duelink> owned(stoppingClient); }).detach();
+        std::thread([stoppingClient]() {
+            {
+                const std::unique_ptr<Duelink> owned(stoppingClient);
+            }
+            ClientStopCount::instance().leave();
+        }).detach();
     } catch (const std::system_error&) {
         // Without a thread to stop it on, the client is left running rather
         // than joining the thread this destructor runs on.
+        ClientStopCount::instance().leave();
     }
+}
+
+bool Connection::waitForClientStops(std::chrono::milliseconds timeout)
+{
+    return ClientStopCount::instance().waitUntilNoneRuns(timeout);
 }
 
 void Connection::connect(std::string usernameText, std::string hostText, std::string portText,
