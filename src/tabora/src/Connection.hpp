@@ -113,8 +113,8 @@ private:
     std::condition_variable workerTurn;
     std::uint64_t nextWorkerTicket = 0;
     std::uint64_t currentWorkerTicket = 0;
-    // Set once destruction begins, so that an event already on its way through
-    // the bridge emits nothing more.
+    // Set once destruction begins: from then on nothing is emitted. Bridge
+    // calls and workers share ownership, so none should be running by then.
     std::atomic<bool> isClosing{false};
 
     ConnectionStatus status = ConnectionStatus::disconnected;
