@@ -501,4 +501,31 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadSto
     EXPECT_TRUE(watcher->isStopped);
 }
 
+// The shutdown path: released by its last owner on the GUI thread, a logged-in
+// wrapper stops its client there and then, and nothing that the stopping
+// client reports is emitted.
+TEST(ConnectionLifetimeTest, WrapperReleasedOnTheGuiThreadStopsItsClientSilently)
+{
+    LoopbackGameServer server;
+    server.setLineHandler([&server](const std::string& line) {
+        if (line.rfind("OTHELLO_HELLO", 0) == 0) {
+            server.sendLine("WELCOME @alice");
+        }
+    });
+    const auto watcher = std::make_shared<StopWatcher>();
+    std::shared_ptr<Connection> connection = std::make_shared<WatchedConnection>(watcher);
+    ConnectionRecorder recorder(*connection);
+    connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    ASSERT_TRUE(waitUntil([&]() {
+        return recorder.statuses.size() == 4 && recorder.texts.size() == 4 && connection.use_count() == 1;
+    }));
+
+    connection.reset();
+
+    EXPECT_TRUE(watcher->isStopped);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.statuses.size(), 4u);
+    EXPECT_EQ(recorder.texts.size(), 4u);
+}
+
 } // namespace
