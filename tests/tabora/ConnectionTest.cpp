@@ -2,6 +2,7 @@
 
 #include "ClosedPort.hpp"
 #include "Duelink.hpp"
+#include "DuelinkListener.hpp"
 #include "EventLoopWait.hpp"
 #include "LoopbackGameServer.hpp"
 
@@ -10,11 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -394,6 +400,132 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileAWorkerRunsIsDestroyedByTheWork
     ASSERT_TRUE(waitUntil([&]() { return watched.expired(); }));
     ASSERT_FALSE(recorder.statuses.empty());
     EXPECT_EQ(recorder.statuses.front(), C);
+}
+
+// A listener of the test's own on the wrapper's client: tells when the client
+// has been stopped, which nothing reports to the wrapper any more.
+class StopWatcher : public DuelinkListener {
+public:
+    void started() override {}
+    void stopped() override { isStopped = true; }
+    void connecting() override {}
+    void connected() override {}
+    void connectFailed(const std::string&) override {}
+    void disconnected() override {}
+    void loggedIn() override {}
+    void error(const std::string&) override {}
+    void aiAvailable(const AiId&, const Username&, const AiName&) override {}
+    void aiUnavailable(const AiId&) override {}
+    void gameStarted(int, const GameId&) override {}
+    void gameRequest(const GameId&, const AiName&, bool, const Username&, const AiName&) override {}
+    void gameAbandoned(const GameId&) override {}
+    void gameMove(const GameId&, int, int) override {}
+    void pongReceived() override {}
+
+    std::atomic<bool> isStopped{false};
+};
+
+// Builds the real client and registers the watcher with it too.
+class WatchedConnection : public Connection {
+public:
+    explicit WatchedConnection(std::shared_ptr<StopWatcher> watcher) : watcher(std::move(watcher)) {}
+
+protected:
+    std::unique_ptr<Duelink> createClient(const std::string& host, const Port& port, const Username& username,
+                                          const std::vector<AiName>& offeredAiNames) override
+    {
+        std::unique_ptr<Duelink> client = Connection::createClient(host, port, username, offeredAiNames);
+        client->addObserver(watcher);
+        return client;
+    }
+
+private:
+    std::shared_ptr<StopWatcher> watcher;
+};
+
+// Learns, on the emitting thread, that an announcement is on its way to the
+// GUI thread, then lets it through on the GUI thread only when the test runs
+// the event loop.
+class AnnouncementGate : public QObject {
+public:
+    explicit AnnouncementGate(Connection& connection)
+    {
+        QObject::connect(&connection, &Connection::onNetworkAiAvailable, this, &AnnouncementGate::enter,
+                         Qt::DirectConnection);
+        QObject::connect(&connection, &Connection::onNetworkAiAvailable, this, &AnnouncementGate::deliver,
+                         Qt::BlockingQueuedConnection);
+    }
+
+    void enter(const AiId&, const Username&, const AiName&) { entered.set_value(); }
+    void deliver(const AiId&, const Username&, const AiName&) { isDelivered = true; }
+
+    std::promise<void> entered;
+    bool isDelivered = false;
+};
+
+// The GUI thread lets go of the wrapper while the client's I/O thread waits
+// for it inside an announcement: the release must return at once, and once the
+// announcement is through the wrapper is destroyed and its client stopped.
+TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadStopsItsClient)
+{
+    LoopbackGameServer server;
+    server.setLineHandler([&server](const std::string& line) {
+        if (line.rfind("OTHELLO_HELLO", 0) == 0) {
+            server.sendLine("WELCOME @alice");
+            server.sendLine("AI_AVAILABLE \"0123abcd-0000-4000-8000-00000000beef\" @bob \"Bob AI\"");
+        }
+    });
+    const auto watcher = std::make_shared<StopWatcher>();
+    std::shared_ptr<Connection> connection = std::make_shared<WatchedConnection>(watcher);
+    const std::weak_ptr<Connection> watched = connection;
+    AnnouncementGate gate(*connection);
+    std::future<void> entered = gate.entered.get_future();
+
+    connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    ASSERT_EQ(entered.wait_for(20s), std::future_status::ready);
+
+    // A release that deadlocks never returns: fail loudly instead of hanging.
+    std::promise<void> released;
+    std::thread watchdog([releasedFuture = released.get_future()]() {
+        if (releasedFuture.wait_for(20s) != std::future_status::ready) {
+            std::fputs("Releasing the wrapper deadlocked\n", stderr);
+            std::abort();
+        }
+    });
+    connection.reset();
+    released.set_value();
+    watchdog.join();
+
+    ASSERT_TRUE(waitUntil([&]() { return gate.isDelivered && watched.expired(); }));
+    EXPECT_TRUE(Connection::waitForClientStops(20s));
+    EXPECT_TRUE(watcher->isStopped);
+}
+
+// The shutdown path: released by its last owner on the GUI thread, a logged-in
+// wrapper stops its client there and then, and nothing that the stopping
+// client reports is emitted.
+TEST(ConnectionLifetimeTest, WrapperReleasedOnTheGuiThreadStopsItsClientSilently)
+{
+    LoopbackGameServer server;
+    server.setLineHandler([&server](const std::string& line) {
+        if (line.rfind("OTHELLO_HELLO", 0) == 0) {
+            server.sendLine("WELCOME @alice");
+        }
+    });
+    const auto watcher = std::make_shared<StopWatcher>();
+    std::shared_ptr<Connection> connection = std::make_shared<WatchedConnection>(watcher);
+    ConnectionRecorder recorder(*connection);
+    connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    ASSERT_TRUE(waitUntil([&]() {
+        return recorder.statuses.size() == 4 && recorder.texts.size() == 4 && connection.use_count() == 1;
+    }));
+
+    connection.reset();
+
+    EXPECT_TRUE(watcher->isStopped);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.statuses.size(), 4u);
+    EXPECT_EQ(recorder.texts.size(), 4u);
 }
 
 } // namespace

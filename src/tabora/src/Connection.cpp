@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -31,43 +32,128 @@ void trim(std::string& text)
     text = text.substr(begin, end - begin);
 }
 
+// Bridge calls under way on this thread. The wrapper's last owner may be
+// released at the end of one, on the client's own I/O thread, where the
+// client cannot be stopped (stopping joins that thread).
+thread_local int bridgeCallDepth = 0;
+
+// Clients being stopped on threads of their own; never destroyed, so a thread
+// still running at the end of the process finds it.
+class ClientStopCount {
+public:
+    static ClientStopCount& instance()
+    {
+        static auto* const count = new ClientStopCount;
+        return *count;
+    }
+
+    void enter()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+    }
+
+    void leave()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            --running;
+        }
+        condition.notify_all();
+    }
+
+    bool waitUntilNoneRuns(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return condition.wait_for(lock, timeout, [this]() { return running == 0; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    int running = 0;
+};
+
 } // namespace
 
 // The wrapper's listener on its clients: forwards every event, on the thread
-// that raised it, to the wrapper's handler of that event.
+// that raised it, to the wrapper's handler of that event. Each call shares
+// ownership of the wrapper while it runs, so a wrapper released meanwhile by
+// its other owners (its handler may wait on the GUI thread) outlives the call;
+// once destruction has begun, the calls reach nothing.
 class ClientToConnectionBridge : public DuelinkListener {
 public:
     explicit ClientToConnectionBridge(Connection& connection) : connection(connection) {}
     ~ClientToConnectionBridge() override {}
 
-    void started() override { connection.onClientStarted(); }
-    void stopped() override { connection.onClientStopped(); }
-    void connecting() override { connection.onClientConnecting(); }
-    void connected() override { connection.onClientConnected(); }
-    void connectFailed(const std::string& reason) override { connection.onClientConnectFailed(reason); }
-    void disconnected() override { connection.onClientDisconnected(); }
-    void loggedIn() override { connection.onClientLoggedIn(); }
-    void error(const std::string& reason) override { connection.onClientError(reason); }
+    void setOwner(std::weak_ptr<Connection> newOwner)
+    {
+        std::lock_guard<std::mutex> lock(ownerMutex);
+        owner = std::move(newOwner);
+    }
+
+    void started() override { forward([](Connection& c) { c.onClientStarted(); }); }
+    void stopped() override { forward([](Connection& c) { c.onClientStopped(); }); }
+    void connecting() override { forward([](Connection& c) { c.onClientConnecting(); }); }
+    void connected() override { forward([](Connection& c) { c.onClientConnected(); }); }
+    void connectFailed(const std::string& reason) override
+    {
+        forward([&](Connection& c) { c.onClientConnectFailed(reason); });
+    }
+    void disconnected() override { forward([](Connection& c) { c.onClientDisconnected(); }); }
+    void loggedIn() override { forward([](Connection& c) { c.onClientLoggedIn(); }); }
+    void error(const std::string& reason) override { forward([&](Connection& c) { c.onClientError(reason); }); }
     void aiAvailable(const AiId& aiId, const Username& username, const AiName& aiName) override
     {
-        connection.onClientAiAvailable(aiId, username, aiName);
+        forward([&](Connection& c) { c.onClientAiAvailable(aiId, username, aiName); });
     }
-    void aiUnavailable(const AiId& aiId) override { connection.onClientAiUnavailable(aiId); }
+    void aiUnavailable(const AiId& aiId) override { forward([&](Connection& c) { c.onClientAiUnavailable(aiId); }); }
     void gameStarted(int gameNumber, const GameId& gameId) override
     {
-        connection.onClientGameStarted(gameNumber, gameId);
+        forward([&](Connection& c) { c.onClientGameStarted(gameNumber, gameId); });
     }
     void gameRequest(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
                      const AiName& opponentAiName) override
     {
-        connection.onClientGameRequest(gameId, aiName, isBlack, opponentUsername, opponentAiName);
+        forward([&](Connection& c) {
+            c.onClientGameRequest(gameId, aiName, isBlack, opponentUsername, opponentAiName);
+        });
     }
-    void gameAbandoned(const GameId& gameId) override { connection.onClientGameAbandoned(gameId); }
-    void gameMove(const GameId& gameId, int x, int y) override { connection.onClientGameMove(gameId, x, y); }
-    void pongReceived() override { connection.onClientPongReceived(); }
+    void gameAbandoned(const GameId& gameId) override
+    {
+        forward([&](Connection& c) { c.onClientGameAbandoned(gameId); });
+    }
+    void gameMove(const GameId& gameId, int x, int y) override
+    {
+        forward([&](Connection& c) { c.onClientGameMove(gameId, x, y); });
+    }
+    void pongReceived() override { forward([](Connection& c) { c.onClientPongReceived(); }); }
 
 private:
+    template <typename Handler>
+    void forward(Handler handler)
+    {
+        // Counted until after keepAlive is released, so a destructor that this
+        // release runs knows it is inside a bridge call.
+        struct CallDepth {
+            CallDepth() { ++bridgeCallDepth; }
+            ~CallDepth() { --bridgeCallDepth; }
+            CallDepth(const CallDepth&) = delete;
+            CallDepth& operator=(const CallDepth&) = delete;
+        } callDepth;
+        std::shared_ptr<Connection> keepAlive;
+        {
+            std::lock_guard<std::mutex> lock(ownerMutex);
+            keepAlive = owner.lock();
+        }
+        if (keepAlive) {
+            handler(connection);
+        }
+    }
+
     Connection& connection;
+    std::mutex ownerMutex;
+    std::weak_ptr<Connection> owner;
 };
 
 Connection::Connection() : bridge(std::make_shared<ClientToConnectionBridge>(*this))
@@ -79,13 +165,39 @@ Connection::Connection() : bridge(std::make_shared<ClientToConnectionBridge>(*th
     qRegisterMetaType<Username>();
 }
 
-// No worker can be running here: each one shares ownership of the wrapper.
-// The bridge goes first, so stopping the client below reports to nobody.
+// No worker and no handler can be running here: each shares ownership of the
+// wrapper, and a bridge call only lets go of it once its handler has returned.
+// The bridge goes first, so stopping the client reports to nobody. Released at the end of a bridge call, the wrapper is destroyed on
+// the client's I/O thread, which cannot stop the client (stopping joins that
+// thread): a thread of its own stops and destroys the client instead,
+// touching nothing of the wrapper.
 Connection::~Connection()
 {
     isClosing = true;
     bridge.reset();
-    client.reset();
+    if (bridgeCallDepth == 0 || !client) {
+        client.reset();
+        return;
+    }
+    Duelink* stoppingClient = client.release();
+    ClientStopCount::instance().enter();
+    try {
+        std::thread([stoppingClient]() {
+            {
+                const std::unique_ptr<Duelink> owned(stoppingClient);
+            }
+            ClientStopCount::instance().leave();
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread to stop it on, the client is left running rather
+        // than joining the thread this destructor runs on.
+        ClientStopCount::instance().leave();
+    }
+}
+
+bool Connection::waitForClientStops(std::chrono::milliseconds timeout)
+{
+    return ClientStopCount::instance().waitUntilNoneRuns(timeout);
 }
 
 void Connection::connect(std::string usernameText, std::string hostText, std::string portText,
@@ -212,6 +324,7 @@ void Connection::runConnectWorker(std::string usernameText, std::string hostText
     // Destroyed outside the lock: it stops, and its events reach the handlers.
     previousClient.reset();
 
+    bridge->setOwner(weak_from_this());
     startingClient->addObserver(bridge);
     // Only workers release the client, one at a time, so it stays alive here
     // without the lock, which start must not run under.

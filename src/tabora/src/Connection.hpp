@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,11 @@ public:
     void startGame(int gameNumber, const AiId& aiId, bool isBlack, const AiName& opponentAiName);
     void sendGameMove(const GameId& gameId, int x, int y);
     void sendGameEnded(const GameId& gameId);
+
+    // Waits until every client that a destroyed wrapper left to a thread of
+    // its own has stopped, or the time is up; true when none is left. For the
+    // end of the process, which such a thread must not outlive.
+    static bool waitForClientStops(std::chrono::milliseconds timeout);
 
 signals:
     void onConnectionStatusChanged(ConnectionStatus status);
@@ -107,8 +113,8 @@ private:
     std::condition_variable workerTurn;
     std::uint64_t nextWorkerTicket = 0;
     std::uint64_t currentWorkerTicket = 0;
-    // Set once destruction begins, so that an event already on its way through
-    // the bridge emits nothing more.
+    // Set once destruction begins: from then on nothing is emitted. Bridge
+    // calls and workers share ownership, so none should be running by then.
     std::atomic<bool> isClosing{false};
 
     ConnectionStatus status = ConnectionStatus::disconnected;
