@@ -272,9 +272,10 @@ TEST_F(ConnectionTest, RefusedConnectionEndsDisconnectedWithTheTransportsReason)
 
     connection->connect("alice", "127.0.0.1", std::to_string(closedPort.getPort()), {});
 
-    ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 3; }));
+    // The status changes before the reason is stored, so wait for both.
+    ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 3 && !connection->getErrorMessage().empty(); }));
     EXPECT_EQ(recorder.statuses, (std::vector<ConnectionStatus>{C, C, D}));
-    EXPECT_FALSE(connection->getErrorMessage().empty());
+    EXPECT_EQ(connection->getErrorMessage().rfind("while connecting (111): ", 0), 0u) << connection->getErrorMessage();
 }
 
 TEST_F(ConnectionTest, SendsWithoutAClientAreDroppedAfterThePause)

@@ -266,11 +266,16 @@ protected:
     // running game takes a repeated click sooner or later, a stopped one never.
     static bool clickUntilTaken(SingleGame& game, int x, int y)
     {
+        // A click that arrives before the game thread waits is dropped, so it is
+        // repeated; but only after the previous one has had ample time to land,
+        // since a second click taken for the next move would be a wrong move.
         const unsigned int before = game.getStateCount();
-        return waitUntil([&]() {
+        const auto taken = [&]() { return game.getStateCount() > before; };
+        for (int attempt = 0; attempt < 20 && !taken(); ++attempt) {
             game.handleCellClick(x, y);
-            return game.getStateCount() > before;
-        });
+            waitUntil(taken, std::chrono::seconds(1));
+        }
+        return taken();
     }
 
     // A line the client sends after everything before it has gone out.

@@ -196,7 +196,9 @@ bool handOverUntil(const std::function<void()>& handOver, const std::function<bo
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
         handOver();
-        if (QTest::qWaitFor(done, 20)) {
+        // A generous window: handing over again while the last hand-over is
+        // still on its way would play it a second time, as the next move.
+        if (QTest::qWaitFor(done, 1000)) {
             return true;
         }
     }

@@ -210,7 +210,9 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             act();
-            if (QTest::qWaitFor([&] { return game->getStateCount() >= expected; }, 50)) {
+            // A generous window: repeating while the last action is still on its
+            // way would play it a second time, as the next move.
+            if (QTest::qWaitFor([&] { return game->getStateCount() >= expected; }, 1000)) {
                 return game->getStateCount() == expected ? testing::AssertionSuccess()
                                                          : testing::AssertionFailure() << "more than one move";
             }
