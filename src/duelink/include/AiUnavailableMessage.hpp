@@ -1,0 +1,16 @@
+#pragma once
+
+#include "OthelloMessage.hpp"
+#include "AiId.hpp"
+
+// An AI offered on the server has been withdrawn.
+class AiUnavailableMessage : public OthelloMessage {
+public:
+    explicit AiUnavailableMessage(const AiId& aiId);
+    ~AiUnavailableMessage() override;
+
+    const AiId& getAiId() const;
+
+private:
+    AiId aiId;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "OthelloMessage.hpp"
+#include "GameId.hpp"
+
+// A move in a network game: column x and row y of the cell.
+class GameMoveMessage : public OthelloMessage {
+public:
+    GameMoveMessage(const GameId& gameId, int x, int y);
+    ~GameMoveMessage() override;
+
+    const GameId& getGameId() const;
+    int getX() const;
+    int getY() const;
+
+private:
+    GameId gameId;
+    int x;
+    int y;
+};

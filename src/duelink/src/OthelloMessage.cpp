@@ -1,0 +1,3 @@
+#include "OthelloMessage.hpp"
+
+OthelloMessage::~OthelloMessage() = default;

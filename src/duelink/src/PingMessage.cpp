@@ -1,0 +1,5 @@
+#include "PingMessage.hpp"
+
+PingMessage::PingMessage() = default;
+
+PingMessage::~PingMessage() = default;

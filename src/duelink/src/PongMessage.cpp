@@ -1,0 +1,5 @@
+#include "PongMessage.hpp"
+
+PongMessage::PongMessage() = default;
+
+PongMessage::~PongMessage() = default;
