@@ -1,0 +1,112 @@
+#include "AiAvailableMessage.hpp"
+#include "AiUnavailableMessage.hpp"
+#include "DuplicateUserMessage.hpp"
+#include "GameAbandonedMessage.hpp"
+#include "GameEndedMessage.hpp"
+#include "GameMoveMessage.hpp"
+#include "GameRequestMessage.hpp"
+#include "GameStartMessage.hpp"
+#include "GameStartedMessage.hpp"
+#include "OthelloHelloMessage.hpp"
+#include "OthelloMessageFormatter.hpp"
+#include "PingMessage.hpp"
+#include "PongMessage.hpp"
+#include "UnsupportedProtocolVersionMessage.hpp"
+#include "WelcomeUserMessage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string id = "0123abcd-4567-89ef-0123-456789abcdef";
+const std::string quotedId = "\"" + id + "\"";
+
+struct FormatCase {
+    std::string name;
+    std::function<std::unique_ptr<OthelloMessage>()> make;
+    std::string expected;
+};
+
+class OthelloMessageFormatterTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(OthelloMessageFormatterTest, WritesTheLineByteForByte)
+{
+    OthelloMessageFormatter formatter;
+    const std::unique_ptr<OthelloMessage> message = GetParam().make();
+
+    EXPECT_EQ(formatter.format(*message), GetParam().expected);
+}
+
+const std::vector<FormatCase> formatCases = {
+    {"Ping", [] { return std::make_unique<PingMessage>(); }, "PING"},
+    {"Pong", [] { return std::make_unique<PongMessage>(); }, "PONG"},
+    {"PlainBaseMessage", [] { return std::make_unique<OthelloMessage>(); }, ""},
+    {"AiAvailable",
+     [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("alice"), AiName("Deep Blue")); },
+     "AI_AVAILABLE " + quotedId + " @alice \"Deep Blue\""},
+    {"AiUnavailable", [] { return std::make_unique<AiUnavailableMessage>(AiId(id)); },
+     "AI_UNAVAILABLE " + quotedId},
+    {"Duplicate", [] { return std::make_unique<DuplicateUserMessage>(Username("bob")); }, "DUPLICATE @bob"},
+    {"DuplicateEmptyUsername", [] { return std::make_unique<DuplicateUserMessage>(Username("")); }, "DUPLICATE @"},
+    {"GameAbandoned", [] { return std::make_unique<GameAbandonedMessage>(GameId(id)); },
+     "GAME_ABANDONED " + quotedId},
+    {"GameEnded", [] { return std::make_unique<GameEndedMessage>(GameId(id)); }, "GAME_ENDED " + quotedId},
+    {"GameMoveColumnThenRow", [] { return std::make_unique<GameMoveMessage>(GameId(id), 2, 5); },
+     "GAME_MOVE " + quotedId + " 2 5"},
+    {"GameRequestBlack",
+     [] {
+         return std::make_unique<GameRequestMessage>(GameId(id), AiName("Greedy"), true, Username("carol"),
+                                                     AiName("Random"));
+     },
+     "GAME_REQUEST " + quotedId + " \"Greedy\" BLACK @carol \"Random\""},
+    {"GameRequestWhite",
+     [] {
+         return std::make_unique<GameRequestMessage>(GameId(id), AiName("Greedy"), false, Username("carol"),
+                                                     AiName("Random"));
+     },
+     "GAME_REQUEST " + quotedId + " \"Greedy\" WHITE @carol \"Random\""},
+    {"GameStartBlack",
+     [] {
+         return std::make_unique<GameStartMessage>(0, AiId(id), true, Username("dave"), AiName("Human"));
+     },
+     "GAME_START 0 " + quotedId + " BLACK @dave \"Human\""},
+    {"GameStartWhiteNegativeNumber",
+     [] {
+         return std::make_unique<GameStartMessage>(-12, AiId(id), false, Username("dave"), AiName("Human"));
+     },
+     "GAME_START -12 " + quotedId + " WHITE @dave \"Human\""},
+    {"GameStarted", [] { return std::make_unique<GameStartedMessage>(2147483647, GameId(id)); },
+     "GAME_STARTED 2147483647 " + quotedId},
+    {"HelloWithoutAiNames",
+     [] {
+         return std::make_unique<OthelloHelloMessage>(ProtocolVersion(2), Username("erin"), std::vector<AiName>{});
+     },
+     "OTHELLO_HELLO  2 @erin"},
+    {"HelloWithTwoAiNamesInOrder",
+     [] {
+         return std::make_unique<OthelloHelloMessage>(ProtocolVersion(2), Username("erin"),
+                                                      std::vector<AiName>{AiName("Zed"), AiName("Alpha")});
+     },
+     "OTHELLO_HELLO  2 @erin \"Zed\" \"Alpha\""},
+    {"UnsupportedProtocolVersion",
+     [] { return std::make_unique<UnsupportedProtocolVersionMessage>(ProtocolVersion(17)); },
+     "UNSUPPORTED_PROTOCOL_VERSION 17"},
+    {"Welcome", [] { return std::make_unique<WelcomeUserMessage>(Username("user_1")); }, "WELCOME @user_1"},
+    // Only a double quote is doubled; a backslash, LF and high bytes pass unchanged.
+    {"QuoteInNameDoubled",
+     [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("a"), AiName("a\"b")); },
+     "AI_AVAILABLE " + quotedId + " @a \"a\"\"b\""},
+    {"BackslashAndControlBytesUnchanged",
+     [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("a"), AiName("a\\b\n\xe2\x82\xac")); },
+     "AI_AVAILABLE " + quotedId + " @a \"a\\b\n\xe2\x82\xac\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, OthelloMessageFormatterTest, testing::ValuesIn(formatCases),
+                         [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+} // namespace
