@@ -37,4 +37,7 @@ private:
     BitboardOthelloBoard board_;
     bool blackToMove_ = true;
     bool gameOver_ = false;
+    // The cells where the side to move may play, kept so that move checks
+    // cost a bit test.
+    std::uint64_t validMoves = 0;
 };

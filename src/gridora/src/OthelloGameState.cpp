@@ -81,6 +81,7 @@ OthelloGameState::OthelloGameState()
     : board_(BitboardOthelloBoard::bitOf(4, 3) | BitboardOthelloBoard::bitOf(3, 4),
           BitboardOthelloBoard::bitOf(3, 3) | BitboardOthelloBoard::bitOf(4, 4))
 {
+    settleTurn(true);
 }
 
 OthelloGameState::OthelloGameState(const BitboardOthelloBoard& board, bool blackToMove) : board_(board)
@@ -123,7 +124,7 @@ bool OthelloGameState::isValidMove(int x, int y) const
     if (gameOver_ || !BitboardOthelloBoard::isOnBoard(x, y)) {
         return false;
     }
-    return (legalMoves(ownTiles(), opponentTiles()) & BitboardOthelloBoard::bitOf(x, y)) != 0;
+    return (validMoves & BitboardOthelloBoard::bitOf(x, y)) != 0;
 }
 
 void OthelloGameState::makeMove(int x, int y)
@@ -171,12 +172,13 @@ void OthelloGameState::settleTurn(bool blackToMove) noexcept
 {
     const std::uint64_t black = board_.black();
     const std::uint64_t white = board_.white();
-    const bool blackCanMove = legalMoves(black, white) != 0;
-    const bool whiteCanMove = legalMoves(white, black) != 0;
-    gameOver_ = !blackCanMove && !whiteCanMove;
+    const std::uint64_t blackMoves = legalMoves(black, white);
+    const std::uint64_t whiteMoves = legalMoves(white, black);
+    gameOver_ = blackMoves == 0 && whiteMoves == 0;
     if (blackToMove) {
-        blackToMove_ = blackCanMove || !whiteCanMove;
+        blackToMove_ = blackMoves != 0 || whiteMoves == 0;
     } else {
-        blackToMove_ = !whiteCanMove && blackCanMove;
+        blackToMove_ = whiteMoves == 0 && blackMoves != 0;
     }
+    validMoves = blackToMove_ ? blackMoves : whiteMoves;
 }
