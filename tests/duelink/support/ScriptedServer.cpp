@@ -1,0 +1,208 @@
+#include "ScriptedServer.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const char* what)
+{
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+ScriptedServer::ScriptedServer()
+{
+    listenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenSocket < 0) {
+        fail("socket");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(listenSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        fail("bind");
+    }
+    if (::listen(listenSocket, 16) != 0) {
+        fail("listen");
+    }
+    socklen_t length = sizeof address;
+    if (::getsockname(listenSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        fail("getsockname");
+    }
+    listenPort = ntohs(address.sin_port);
+
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC) != 0) {
+        fail("pipe2");
+    }
+    wakeRead = wake[0];
+    wakeWrite = wake[1];
+
+    thread = std::thread([this] { run(); });
+}
+
+ScriptedServer::~ScriptedServer()
+{
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(wakeWrite, &byte, 1);
+    thread.join();
+    for (const auto& connection : connections) {
+        ::close(connection.socket);
+    }
+    ::close(listenSocket);
+    ::close(wakeRead);
+    ::close(wakeWrite);
+}
+
+void ScriptedServer::run()
+{
+    for (;;) {
+        std::vector<pollfd> watched{{wakeRead, POLLIN, 0}, {listenSocket, POLLIN, 0}};
+        std::vector<Connection*> readable;
+        {
+            std::lock_guard lock(mutex);
+            for (auto& connection : connections) {
+                if (!connection.isPeerClosed) {
+                    watched.push_back({connection.socket, POLLIN, 0});
+                    readable.push_back(&connection);
+                }
+            }
+        }
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (watched[0].revents != 0) {
+            return;
+        }
+        if (watched[1].revents != 0 && !acceptOne()) {
+            return;
+        }
+        for (std::size_t i = 0; i < readable.size(); ++i) {
+            if (watched[i + 2].revents != 0) {
+                readFrom(*readable[i]);
+            }
+        }
+    }
+}
+
+bool ScriptedServer::acceptOne()
+{
+    const int socket = ::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+    if (socket < 0) {
+        return errno == EINTR || errno == ECONNABORTED;
+    }
+    // Each write of the test leaves at once as a segment of its own.
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    {
+        std::lock_guard lock(mutex);
+        connections.push_back(Connection{socket, {}, false});
+    }
+    changed.notify_all();
+    return true;
+}
+
+void ScriptedServer::readFrom(Connection& connection)
+{
+    char bytes[65536];
+    const auto count = ::recv(connection.socket, bytes, sizeof bytes, 0);
+    if (count < 0 && errno == EINTR) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex);
+        if (count > 0) {
+            connection.received.append(bytes, static_cast<std::size_t>(count));
+        } else {
+            connection.isPeerClosed = true;
+        }
+    }
+    changed.notify_all();
+}
+
+bool ScriptedServer::waitForConnections(std::size_t count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout, [&] { return connections.size() >= count; });
+}
+
+std::size_t ScriptedServer::connectionCount() const
+{
+    std::lock_guard lock(mutex);
+    return connections.size();
+}
+
+std::string ScriptedServer::received() const
+{
+    std::lock_guard lock(mutex);
+    return connections.empty() ? std::string() : connections.back().received;
+}
+
+std::string ScriptedServer::waitForReceived(std::size_t byteCount, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, timeout, [&] { return !connections.empty() && connections.back().received.size() >= byteCount; });
+    return connections.empty() ? std::string() : connections.back().received;
+}
+
+bool ScriptedServer::waitForPeerClosed(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout, [&] { return !connections.empty() && connections.back().isPeerClosed; });
+}
+
+int ScriptedServer::latestSocket() const
+{
+    std::lock_guard lock(mutex);
+    if (connections.empty()) {
+        throw std::logic_error("ScriptedServer: no connection accepted yet");
+    }
+    return connections.back().socket;
+}
+
+void ScriptedServer::send(std::string_view bytes)
+{
+    const int socket = latestSocket();
+    while (!bytes.empty()) {
+        const auto count = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail("send");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+void ScriptedServer::sendInWrites(const std::vector<std::string>& writes, std::chrono::milliseconds pause)
+{
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (i > 0) {
+            std::this_thread::sleep_for(pause);
+        }
+        send(writes[i]);
+    }
+}
+
+void ScriptedServer::closeConnection()
+{
+    // Shutting down rather than closing keeps the descriptor valid for the
+    // reading thread; it is closed with the server.
+    ::shutdown(latestSocket(), SHUT_RDWR);
+}

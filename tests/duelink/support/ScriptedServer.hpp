@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// A TCP peer for tests on 127.0.0.1 and an ephemeral port. It accepts every
+// connection that arrives, records what each one receives on a thread of its
+// own, and sends what the test tells it in the writes the test chooses. The
+// calls below act on the latest accepted connection.
+class ScriptedServer {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{10000};
+
+    ScriptedServer();
+    ~ScriptedServer();
+
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+    std::uint16_t port() const { return listenPort; }
+
+    // True once at least `count` connections have been accepted.
+    bool waitForConnections(std::size_t count, std::chrono::milliseconds timeout = defaultTimeout);
+    std::size_t connectionCount() const;
+
+    // The bytes received so far on the latest connection.
+    std::string received() const;
+    // Waits until the latest connection has received at least `byteCount`
+    // bytes and returns all it received (fewer when the time runs out).
+    std::string waitForReceived(std::size_t byteCount, std::chrono::milliseconds timeout = defaultTimeout);
+    // True once the client has closed the latest connection.
+    bool waitForPeerClosed(std::chrono::milliseconds timeout = defaultTimeout);
+
+    // Sends the bytes in one write.
+    void send(std::string_view bytes);
+    // Sends each text in a write of its own, pausing between the writes so
+    // that each one arrives in a read of its own.
+    void sendInWrites(const std::vector<std::string>& writes, std::chrono::milliseconds pause = std::chrono::milliseconds(20));
+    // Ends the latest connection in the orderly way; the client reads end of file.
+    void closeConnection();
+
+private:
+    struct Connection {
+        int socket = -1;
+        std::string received;
+        bool isPeerClosed = false;
+    };
+
+    void run();
+    bool acceptOne();
+    void readFrom(Connection& connection);
+    int latestSocket() const;
+
+    int listenSocket = -1;
+    std::uint16_t listenPort = 0;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    // A deque keeps every connection where it is while more are appended.
+    std::deque<Connection> connections;
+
+    std::thread thread;
+};
