@@ -279,10 +279,10 @@ void LineProtocolClient::closeSocketSync()
             isConnected = false;
             notifyDisconnected();
         }
-        {
-            std::lock_guard doneLock(doneMutex);
-            isDone = true;
-        }
+        // Signalled with the mutex held: the waiter's frame owns the condition
+        // variable and may end as soon as it sees the flag.
+        std::lock_guard doneLock(doneMutex);
+        isDone = true;
         doneCondition.notify_one();
     });
     std::unique_lock doneLock(doneMutex);
