@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,5 +109,28 @@ const std::vector<FormatCase> formatCases = {
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, OthelloMessageFormatterTest, testing::ValuesIn(formatCases),
                          [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+// The client formats from its GUI, I/O and keep-alive threads through one formatter.
+TEST(OthelloMessageFormatterSharedTest, OneFormatterServesSeveralThreadsAtOnce)
+{
+    OthelloMessageFormatter formatter;
+    const OthelloHelloMessage hello(ProtocolVersion(2), Username("erin"), std::vector<AiName>{AiName("A\"B")});
+    const std::string expected = "OTHELLO_HELLO  2 @erin \"A\"\"B\"";
+
+    std::vector<std::future<bool>> results;
+    for (int thread = 0; thread < 4; ++thread) {
+        results.push_back(std::async(std::launch::async, [&formatter, &hello, &expected] {
+            bool allEqual = true;
+            for (int round = 0; round < 2000; ++round) {
+                allEqual = allEqual && formatter.format(hello) == expected;
+            }
+            return allEqual;
+        }));
+    }
+
+    for (auto& result : results) {
+        EXPECT_TRUE(result.get());
+    }
+}
 
 } // namespace
