@@ -2,9 +2,11 @@
 
 #include "MindraPluginCollection.hpp"
 #include "OthelloWindow.hpp"
+#include "SingleGame.hpp"
 
 #include <QApplication>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -24,8 +26,13 @@ void OthelloApplication::run(int argc, char** argv)
     QApplication application(argc, argv);
     loadPlugins(argc, argv);
 
-    // The window goes before the application object.
-    OthelloWindow window;
-    window.show();
-    static_cast<void>(QApplication::exec());
+    {
+        // The window goes before the application object.
+        OthelloWindow window;
+        window.show();
+        static_cast<void>(QApplication::exec());
+    }
+    // The window's games are stopped now, but a game thread may still be inside
+    // an AI's move; it must end before the process unloads the AIs' code.
+    static_cast<void>(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
 }

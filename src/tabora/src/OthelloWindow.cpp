@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const windowTitle = "Valdro Ostmere - Tilvane";
+const char* const mainWindowTitle = "Valdro Ostmere - Tilvane";
 
 std::string formatVersion()
 {
@@ -51,7 +51,7 @@ OthelloWindow::OthelloWindow()
     const int desiredHeight = std::min(850, desktopHeight - 50);
     const int desiredWidth = static_cast<int>((desiredHeight - 250.0) * 1.2 + 50.0);
     setMinimumSize(desiredWidth, desiredHeight);
-    setWindowTitle(QString::fromUtf8(windowTitle));
+    setWindowTitle(QString::fromUtf8(mainWindowTitle));
     buildUi();
 }
 
