@@ -1,0 +1,492 @@
+#include "SingleGame.hpp"
+
+#include "GamePlayer.hpp"
+#include "GridoraState.hpp"
+#include "GridoraStateFactory.hpp"
+#include "Mindra.hpp"
+#include "OthelloException.hpp"
+#include "SingleGameState.hpp"
+#include "valdro/factory/DynamicFactory.hpp"
+
+#include <QObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string stopText = "Either you or the other player disconnected and abandoned the game";
+const std::string nilId = "00000000-0000-0000-0000-000000000000";
+
+std::vector<std::pair<int, int>> validMoves(const GridoraState& state)
+{
+    std::vector<std::pair<int, int>> moves;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            if (state.isValidMove(x, y)) {
+                moves.emplace_back(x, y);
+            }
+        }
+    }
+    return moves;
+}
+
+// Plays the first legal cell; counts the objects the game makes of it.
+class CountingMindra final : public Mindra {
+public:
+    CountingMindra() { ++constructed; }
+    std::pair<int, int> chooseMove(const GridoraState& state) override { return validMoves(state).front(); }
+
+    static inline std::atomic<int> constructed{0};
+};
+
+// Lets the test hold an AI inside its move.
+class ThinkingGate {
+public:
+    void reset()
+    {
+        const std::lock_guard lock(mutex);
+        entered = 0;
+        released = false;
+    }
+
+    void enterAndWait()
+    {
+        std::unique_lock lock(mutex);
+        ++entered;
+        condition.notify_all();
+        condition.wait(lock, [this] { return released; });
+    }
+
+    bool waitUntilEntered()
+    {
+        std::unique_lock lock(mutex);
+        return condition.wait_for(lock, 10s, [this] { return entered > 0; });
+    }
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            released = true;
+        }
+        condition.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    int entered = 0;
+    bool released = false;
+};
+
+ThinkingGate thinkingGate;
+
+class SlowMindra final : public Mindra {
+public:
+    std::pair<int, int> chooseMove(const GridoraState& state) override
+    {
+        thinkingGate.enterAndWait();
+        return validMoves(state).front();
+    }
+};
+
+class ThrowingMindra final : public Mindra {
+public:
+    std::pair<int, int> chooseMove(const GridoraState&) override { throw std::runtime_error("broken mind"); }
+};
+
+// (0, 0) is never legal at the opening.
+class IllegalMindra final : public Mindra {
+public:
+    std::pair<int, int> chooseMove(const GridoraState&) override { return {0, 0}; }
+};
+
+// Registered before main, while no game thread reads the registry.
+const bool registered = [] {
+    auto& factory = valdro::factory::DynamicFactory<Mindra>::instance();
+    factory.registerType<CountingMindra>("Counting");
+    factory.registerType<SlowMindra>("Slow");
+    factory.registerType<ThrowingMindra>("Throwing");
+    factory.registerType<IllegalMindra>("Illegal");
+    return true;
+}();
+
+GamePlayer human()
+{
+    return GamePlayer("[Human Player]", GamePlayerType::human, "", Username("a"), AiId(nilId));
+}
+
+GamePlayer localAi(const std::string& typeName)
+{
+    return GamePlayer(typeName, GamePlayerType::ai, typeName, Username("a"), AiId(nilId));
+}
+
+GamePlayer networkAi()
+{
+    return GamePlayer("@bob - Deep", GamePlayerType::network, "Deep", Username("bob"),
+        AiId("11111111-1111-1111-1111-111111111111"));
+}
+
+std::string rejectionText(int x, int y)
+{
+    try {
+        GridoraStateFactory().makeNewGameState(8, 8)->makeMove(x, y);
+    } catch (const OthelloException& exception) {
+        return "OthelloException: " + exception.reason();
+    }
+    return "no rejection";
+}
+
+// Waits for every game thread of the process while the event loop runs.
+bool allGameThreadsEnd()
+{
+    return QTest::qWaitFor([] { return SingleGame::waitForGameThreads(0ms); }, 10000);
+}
+
+// Waits without running the event loop, so a blocking queued call to this thread stays pending.
+bool waitWithoutEvents(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// A move is taken only while the game thread waits for it, which the test cannot see:
+// repeat the hand-over until the position is recorded.
+bool handOverUntil(const std::function<void()>& handOver, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        handOver();
+        if (QTest::qWaitFor(done, 20)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Records each signal on the game thread with the number of recorded positions at that moment.
+class GameThreadLog {
+public:
+    struct Entry {
+        std::string kind;
+        unsigned int stateCount;
+        int gameIndex;
+        int x = -1;
+        int y = -1;
+        bool isBlack = false;
+        bool isLastMove = false;
+    };
+
+    explicit GameThreadLog(SingleGame& game)
+    {
+        QObject::connect(&game, &SingleGame::onMoveMade, &context,
+            [this, &game](int gameIndex, int x, int y, bool isBlack, bool isLastMove) {
+                add({"move", game.getStateCount(), gameIndex, x, y, isBlack, isLastMove});
+            },
+            Qt::DirectConnection);
+        QObject::connect(&game, &SingleGame::onUpdated, &context,
+            [this, &game](int gameIndex) { add({"updated", game.getStateCount(), gameIndex}); },
+            Qt::DirectConnection);
+    }
+
+    std::vector<Entry> entries() const
+    {
+        const std::lock_guard lock(mutex);
+        return entries_;
+    }
+
+    std::vector<std::pair<int, int>> moves() const
+    {
+        std::vector<std::pair<int, int>> cells;
+        for (const auto& entry : entries()) {
+            if (entry.kind == "move") {
+                cells.emplace_back(entry.x, entry.y);
+            }
+        }
+        return cells;
+    }
+
+private:
+    void add(const Entry& entry)
+    {
+        const std::lock_guard lock(mutex);
+        entries_.push_back(entry);
+    }
+
+    QObject context;
+    mutable std::mutex mutex;
+    std::vector<Entry> entries_;
+};
+
+OthelloCell moverColour(bool isBlack)
+{
+    return isBlack ? OthelloCell::black : OthelloCell::white;
+}
+
+TEST(SingleGameTest, TwoLocalAisPlayToTheEndWithANewAiForEveryMove)
+{
+    ASSERT_TRUE(registered);
+    CountingMindra::constructed = 0;
+    SingleGame game(3, localAi("Greedy (Provided)"), localAi("Counting"), true);
+    GameThreadLog log(game);
+
+    game.start();
+    game.start();
+    ASSERT_TRUE(allGameThreadsEnd());
+
+    EXPECT_TRUE(game.isEnded());
+    EXPECT_FALSE(game.isCanceled());
+    const auto states = game.getStates();
+    const auto entries = log.entries();
+    ASSERT_GT(states.size(), 1U);
+    ASSERT_EQ(entries.size(), 2 * (states.size() - 1));
+    EXPECT_FALSE(states[0]->wasLastMoveCpu());
+    EXPECT_EQ(states[0]->getLastMoveCpuSeconds(), 0.0);
+    int whiteMoves = 0;
+    for (std::size_t k = 1; k < states.size(); ++k) {
+        const auto& moveEntry = entries[2 * (k - 1)];
+        const auto& updateEntry = entries[2 * (k - 1) + 1];
+        SCOPED_TRACE("move " + std::to_string(k));
+        // Reported before it is recorded, announced as updated after.
+        EXPECT_EQ(moveEntry.kind, "move");
+        EXPECT_EQ(moveEntry.stateCount, k);
+        EXPECT_EQ(updateEntry.kind, "updated");
+        EXPECT_EQ(updateEntry.stateCount, k + 1);
+        EXPECT_EQ(moveEntry.gameIndex, 3);
+        EXPECT_EQ(moveEntry.isBlack, states[k - 1]->getGridoraState()->isBlackTurn());
+        EXPECT_EQ(moveEntry.isLastMove, k + 1 == states.size());
+        EXPECT_EQ(states[k]->getGridoraState()->board().cellAt(moveEntry.x, moveEntry.y),
+            moverColour(moveEntry.isBlack));
+        EXPECT_TRUE(states[k]->wasLastMoveCpu());
+        EXPECT_GE(states[k]->getLastMoveCpuSeconds(), 0.0);
+        whiteMoves += moveEntry.isBlack ? 0 : 1;
+    }
+    EXPECT_EQ(CountingMindra::constructed.load(), whiteMoves);
+
+    // Neither a stop nor a start after the end changes the game.
+    game.stop();
+    game.start();
+    EXPECT_TRUE(SingleGame::waitForGameThreads(0ms));
+    EXPECT_FALSE(game.isCanceled());
+    EXPECT_EQ(game.getStateCount(), states.size());
+}
+
+TEST(SingleGameTest, StopBeforeStartHasNoEffect)
+{
+    SingleGame game(0, localAi("Random (Provided)"), localAi("Greedy (Provided)"), true);
+    game.stop();
+    EXPECT_EQ(game.getStateCount(), 1U);
+
+    game.start();
+    ASSERT_TRUE(allGameThreadsEnd());
+
+    EXPECT_TRUE(game.isEnded());
+    EXPECT_FALSE(game.isCanceled());
+    EXPECT_EQ(game.getCancellationReason(), "");
+}
+
+TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKind)
+{
+    SingleGame game(1, human(), networkAi(), false);
+    GameThreadLog log(game);
+    const auto opening = validMoves(*game.getLastState()->getGridoraState());
+    ASSERT_GE(opening.size(), 2U);
+    const auto firstClick = opening[0];
+    const auto laterClick = opening[1];
+    game.handleCellClick(firstClick.first, firstClick.second); // nobody waits yet
+
+    game.start();
+    // Two clicks handed over while the thread waits: the later one is applied.
+    ASSERT_TRUE(handOverUntil(
+        [&] {
+            game.handleCellClick(firstClick.first, firstClick.second);
+            game.handleCellClick(laterClick.first, laterClick.second);
+        },
+        [&] { return game.getStateCount() == 2; }));
+
+    auto afterNetwork = game.getLastState()->getGridoraState()->clone();
+    const auto networkMove = validMoves(*afterNetwork).front();
+    afterNetwork->makeMove(networkMove.first, networkMove.second);
+    const auto humanMoves = validMoves(*afterNetwork);
+    ASSERT_GE(humanMoves.size(), 2U);
+    // A click on the network player's turn is dropped, not kept for the human's next turn.
+    game.handleCellClick(humanMoves[0].first, humanMoves[0].second);
+    ASSERT_TRUE(handOverUntil([&] { game.handleNetworkMove(networkMove.first, networkMove.second); },
+        [&] { return game.getStateCount() == 3; }));
+    // Likewise a network move on the human's turn.
+    game.handleNetworkMove(humanMoves[0].first, humanMoves[0].second);
+    ASSERT_TRUE(handOverUntil([&] { game.handleCellClick(humanMoves[1].first, humanMoves[1].second); },
+        [&] { return game.getStateCount() == 4; }));
+
+    EXPECT_EQ(log.moves(), (std::vector<std::pair<int, int>>{laterClick, networkMove, humanMoves[1]}));
+    for (const auto* state : game.getStates()) {
+        EXPECT_FALSE(state->wasLastMoveCpu());
+        EXPECT_EQ(state->getLastMoveCpuSeconds(), 0.0);
+    }
+
+    // Stopped while it waits for the server: no move, the stop text, one more update.
+    game.handleLocalDisconnection();
+    ASSERT_TRUE(allGameThreadsEnd());
+    EXPECT_EQ(game.getStateCount(), 4U);
+    EXPECT_TRUE(game.isCanceled());
+    EXPECT_FALSE(game.isEnded());
+    EXPECT_EQ(game.getCancellationReason(), stopText);
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 7U);
+    EXPECT_EQ(entries.back().kind, "updated");
+    EXPECT_EQ(entries[entries.size() - 2].kind, "updated");
+}
+
+TEST(SingleGameTest, NetworkMoveThatTheRulesRejectIsNotRecorded)
+{
+    SingleGame game(0, networkAi(), human(), false);
+    GameThreadLog log(game);
+
+    game.start();
+    ASSERT_TRUE(handOverUntil([&] { game.handleNetworkMove(0, 0); }, [&] { return game.isCanceled(); }));
+    ASSERT_TRUE(allGameThreadsEnd());
+
+    EXPECT_EQ(game.getCancellationReason(), rejectionText(0, 0));
+    EXPECT_EQ(game.getStateCount(), 1U);
+    EXPECT_TRUE(log.moves().empty());
+}
+
+TEST(SingleGameTest, StopWhileAnAiThinksStillRecordsThatMove)
+{
+    thinkingGate.reset();
+    SingleGame game(0, localAi("Slow"), human(), true);
+    GameThreadLog log(game);
+
+    game.start();
+    ASSERT_TRUE(thinkingGate.waitUntilEntered());
+    game.handleNetworkGameAbandoned();
+    thinkingGate.release();
+    ASSERT_TRUE(allGameThreadsEnd());
+
+    EXPECT_EQ(game.getStateCount(), 2U);
+    EXPECT_TRUE(game.getLastState()->wasLastMoveCpu());
+    EXPECT_EQ(game.getCancellationReason(), stopText);
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 3U);
+    EXPECT_EQ(entries[0].kind, "move");
+    EXPECT_EQ(entries[1].kind, "updated");
+    EXPECT_EQ(entries[2].kind, "updated");
+}
+
+struct FailureCase {
+    std::string name;
+    std::string blackAiTypeName;
+    std::function<std::string()> expectedText;
+};
+
+class SingleGameFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(SingleGameFailureTest, FailedMoveCancelsTheGameAndRecordsNothing)
+{
+    SingleGame game(0, localAi(GetParam().blackAiTypeName), human(), true);
+    GameThreadLog log(game);
+
+    game.start();
+    ASSERT_TRUE(allGameThreadsEnd());
+
+    EXPECT_EQ(game.getCancellationReason(), GetParam().expectedText());
+    EXPECT_TRUE(game.isCanceled());
+    EXPECT_EQ(game.getStateCount(), 1U);
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].kind, "updated");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, SingleGameFailureTest,
+    testing::Values(FailureCase{"UnregisteredAiType", "Nobody", [] { return "Exception: (unable to determine type)"; }},
+        FailureCase{"StandardException", "Throwing",
+            [] { return std::string(typeid(std::runtime_error).name()) + ": broken mind"; }},
+        FailureCase{"RejectedByTheRules", "Illegal", [] { return rejectionText(0, 0); }}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Like a game tab: receives onUpdated by a blocking queued connection and shares the game.
+class OwningReceiver : public QObject {
+public:
+    std::shared_ptr<SingleGame> game;
+};
+
+TEST(SingleGameTest, LastOwnerDestroyedOnTheThreadThatTheGameThreadWaitsFor)
+{
+    std::atomic<int> deliveredUpdates{0};
+    std::atomic<bool> updating{false};
+    auto* receiver = new OwningReceiver;
+    receiver->game = std::make_shared<SingleGame>(0, localAi("Counting"), localAi("Counting"), true);
+    QObject gameThreadContext;
+    QObject::connect(receiver->game.get(), &SingleGame::onUpdated, &gameThreadContext,
+        [&updating] { updating = true; }, Qt::DirectConnection);
+    QObject::connect(receiver->game.get(), &SingleGame::onUpdated, receiver,
+        [&deliveredUpdates] { ++deliveredUpdates; }, Qt::BlockingQueuedConnection);
+
+    receiver->game->start();
+    // The game thread is now inside onUpdated, waiting for this thread's event loop.
+    ASSERT_TRUE(waitWithoutEvents([&] { return updating.load(); }));
+    delete receiver;
+
+    ASSERT_TRUE(allGameThreadsEnd());
+    EXPECT_EQ(deliveredUpdates.load(), 0);
+}
+
+TEST(SingleGameTest, DestroyedWhileItsThreadWaitsOnAReceiverThatLivesOn)
+{
+    std::atomic<int> deliveredUpdates{0};
+    std::atomic<bool> updating{false};
+    QObject receiver;
+    auto game = std::make_shared<SingleGame>(0, localAi("Counting"), localAi("Counting"), true);
+    QObject::connect(game.get(), &SingleGame::onUpdated, &receiver, [&updating] { updating = true; },
+        Qt::DirectConnection);
+    QObject::connect(game.get(), &SingleGame::onUpdated, &receiver, [&deliveredUpdates] { ++deliveredUpdates; },
+        Qt::BlockingQueuedConnection);
+
+    game->start();
+    ASSERT_TRUE(waitWithoutEvents([&] { return updating.load(); }));
+    game.reset();
+
+    // The pending call still reaches the receiver; then the thread goes on without the game.
+    ASSERT_TRUE(allGameThreadsEnd());
+    EXPECT_EQ(deliveredUpdates.load(), 1);
+}
+
+TEST(SingleGameTest, DestroyedWhileItsThreadThinksOrWaitsForAClick)
+{
+    thinkingGate.reset();
+    auto thinking = std::make_shared<SingleGame>(0, localAi("Slow"), human(), true);
+    auto waiting = std::make_shared<SingleGame>(1, human(), human(), true);
+    thinking->start();
+    waiting->start();
+    ASSERT_TRUE(thinkingGate.waitUntilEntered());
+
+    thinking.reset();
+    waiting.reset();
+    thinkingGate.release();
+
+    EXPECT_TRUE(allGameThreadsEnd());
+}
+
+} // namespace
