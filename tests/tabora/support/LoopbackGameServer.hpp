@@ -41,14 +41,6 @@ public:
     int getConnectionCount() const;
 
 private:
-    void startAccept();
-    void startRead(const std::shared_ptr<Session>& session);
-    void startWrite(const std::shared_ptr<Session>& session);
-
-    boost::asio::io_context ioContext;
-    boost::asio::ip::tcp::acceptor acceptor;
-    std::uint16_t port = 0;
-
     // One accepted client with its own buffers.
     struct Session {
         explicit Session(boost::asio::io_context& ioContext) : socket(ioContext) {}
@@ -56,6 +48,14 @@ private:
         boost::asio::streambuf readBuffer;
         std::deque<std::string> writeQueue;
     };
+
+    void startAccept();
+    void startRead(const std::shared_ptr<Session>& session);
+    void startWrite(const std::shared_ptr<Session>& session);
+
+    boost::asio::io_context ioContext;
+    boost::asio::ip::tcp::acceptor acceptor;
+    std::uint16_t port = 0;
 
     // Used on the server's thread only.
     std::shared_ptr<Session> currentSession;
