@@ -46,12 +46,14 @@ public:
             onConnecting();
         }
     }
+    // Recorded after the hook, so a test that waits for the event sees what
+    // the hook did.
     void connected() override
     {
-        record("connected");
         if (onConnected) {
             onConnected();
         }
+        record("connected");
     }
     void connectFailed(const std::string& reason) override { record("connectFailed: " + reason); }
     void disconnected() override { record("disconnected"); }
