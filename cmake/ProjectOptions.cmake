@@ -30,14 +30,20 @@ function(tilvane_add_test name)
     if(ARG_QT)
         list(APPEND environment "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
         file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
+        # Qt warns about a runtime folder that others may read.
+        file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     endif()
     list(APPEND environment
         "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
         "ASAN_OPTIONS=detect_leaks=1"
         "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1")
+    # The environment comes through a launcher: a list-valued ENVIRONMENT
+    # property would reach the discovered tests cut to its first entry, and
+    # this way the test discovery at build time runs headless too.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${environment}")
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}" TIMEOUT 120)
+        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
 endfunction()
 
 # Links a library although nothing calls it by name (Debian links --as-needed).

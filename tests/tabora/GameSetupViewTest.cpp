@@ -102,6 +102,9 @@ void click(QAbstractButton* button)
 void doubleClickRow(QTableWidget* table, int row, int column)
 {
     const QRect cell = table->visualItemRect(table->item(row, column));
+    // A user's double-click is a click followed by the double-click event;
+    // the test's double-click alone sends only the latter.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 }
 
@@ -360,7 +363,10 @@ TEST_F(GameSetupViewTest, DisconnectingReturnsBothColoursToLocal)
     chooseItem(chooser("whitePlayerTypeComboBox"), "Network");
 
     click(button("connectDisconnectButton"));
-    ASSERT_TRUE(waitFor([&] { return status() == "Disconnected"; })) << status().toStdString();
+    // The status line changes first, then the player collection empties.
+    ASSERT_TRUE(waitFor([&] {
+        return status() == "Disconnected" && chooser("whitePlayerNetworkComboBox")->count() == 0;
+    })) << status().toStdString();
 
     for (const char* colour : {"black", "white"}) {
         const std::string prefix = std::string(colour) + "Player";
@@ -486,6 +492,23 @@ TEST_F(GameSetupViewTest, GamesAnnouncedOutOfOrderKeepOneRowEachInIndexOrder)
     announceAi(bobCornerId, "Corner");
     EXPECT_EQ(table()->rowCount(), 2);
     EXPECT_EQ(displayed.size(), 5U);
+}
+
+// The client's thread waits for this thread to handle each status report; the
+// tab closing while the login's report is on its way must not leave the two
+// threads waiting for each other.
+TEST_F(GameSetupViewTest, ClosingWhileTheLoginIsReportedEndsPromptly)
+{
+    for (int round = 0; round < 5; ++round) {
+        fillForm("alice", "127.0.0.1", QString::number(server.port()));
+        click(button("connectDisconnectButton"));
+        ASSERT_TRUE(waitFor([&] { return server.acceptedCount() == round + 1 && status() == "Connected"; }));
+        ASSERT_TRUE(server.send("WELCOME @alice"));
+
+        view = std::make_unique<GameSetupView>(nullptr);
+
+        ASSERT_TRUE(waitFor([&] { return !server.isClientConnected(); })) << round;
+    }
 }
 
 TEST_F(GameSetupViewTest, RowsCanBeNeitherSelectedNorEdited)

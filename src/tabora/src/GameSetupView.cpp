@@ -10,6 +10,8 @@
 #include "SingleGameState.hpp"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -74,7 +76,19 @@ GameSetupView::GameSetupView(QWidget* parent)
     buildUi();
 }
 
-GameSetupView::~GameSetupView() = default;
+// A thread of the connection wrapper may be waiting, inside a blocking queued
+// emission, for this thread to run one of the handlers; the wrapper's
+// destruction would then join that thread and wait for ever. Cutting the
+// wrapper's signals off and dropping what it has already posted (which
+// releases the waiting thread) comes first, before the members go.
+GameSetupView::~GameSetupView()
+{
+    QObject::disconnect(connection.get(), nullptr, nullptr, nullptr);
+    for (QObject* receiver : {static_cast<QObject*>(this), static_cast<QObject*>(gamePlayerCollection.get()),
+                              static_cast<QObject*>(gameHistory.get())}) {
+        QCoreApplication::removePostedEvents(receiver, QEvent::MetaCall);
+    }
+}
 
 void GameSetupView::buildUi()
 {

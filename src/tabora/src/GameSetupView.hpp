@@ -25,7 +25,6 @@ class GameSetupView : public QWidget {
 
 public:
     explicit GameSetupView(QWidget* parent);
-    // Defined where the game history is a complete type.
     ~GameSetupView() override;
 
 signals:

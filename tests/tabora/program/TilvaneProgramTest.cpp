@@ -34,6 +34,9 @@ std::unique_ptr<QProcess> startProgram(const QStringList& arguments, const QStri
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A private runtime folder keeps Qt's warnings about it off standard error.
+    static const QTemporaryDir runtimeFolder;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
     environment.insert(QStringLiteral("TILVANE_TEST_DRIVER"), mode);
     environment.insert(QStringLiteral("TILVANE_TEST_PORT"), QString::number(port));
     process->setProcessEnvironment(environment);
@@ -177,25 +180,20 @@ TEST(TilvaneProgramTest, PlaysANetworkGameAndExitsCleanlyWhenTheWindowCloses)
     RemoteOthelloPlayer remote(false);
     const std::string movePrefix = "GAME_MOVE \"" + gameId + "\" ";
     std::size_t clientMoves = 0;
-    bool lastWasOwn = false;
     while (!remote.isGameOver()) {
         if (remote.isOwnTurn()) {
-            // A move that arrives before the game waits for it is dropped; from
-            // outside the process the only way to let it wait again after our
-            // own move is a moment's pause.
-            if (lastWasOwn) {
-                QTest::qWait(300);
-            }
+            // The program drops a network move that arrives before its game
+            // waits for one, and from outside the process nothing tells when
+            // it does: like a remote AI that takes its time, wait a moment.
+            QTest::qWait(300);
             const auto [x, y] = remote.makeOwnMove();
             ASSERT_TRUE(server.send(movePrefix + std::to_string(x) + " " + std::to_string(y)));
-            lastWasOwn = true;
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return server.linesStartingWith(movePrefix).size() > clientMoves; }));
         const auto [x, y] = RemoteOthelloPlayer::moveOf(server.linesStartingWith(movePrefix)[clientMoves]);
         ++clientMoves;
         remote.applyMove(x, y);
-        lastWasOwn = false;
     }
     ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_ENDED").empty(); }));
     EXPECT_EQ(server.linesStartingWith("GAME_ENDED").front(), "GAME_ENDED \"" + gameId + "\"");
