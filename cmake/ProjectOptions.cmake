@@ -37,10 +37,10 @@ function(tilvane_add_test name)
         "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
         "ASAN_OPTIONS=detect_leaks=1"
         "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1")
-    # The environment comes through a launcher: a list-valued ENVIRONMENT
-    # property would reach the discovered tests cut to its first entry, and
-    # this way the test discovery at build time runs headless too.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${environment}")
+    # The environment travels as a launcher: gtest_discover_tests flattens a list given
+    # as the ENVIRONMENT property, so only its first entry would reach the tests. The
+    # launcher also serves the discovery run, which needs the headless platform too.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)

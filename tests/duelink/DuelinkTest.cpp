@@ -1,294 +1,126 @@
 #include "Duelink.hpp"
 
-#include <boost/asio/buffer.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/write.hpp>
+#include "EventLog.hpp"
+#include "ScriptedServer.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using boost::asio::ip::tcp;
 using namespace std::chrono_literals;
 
-// Every wait is bounded, so a fault fails the test instead of hanging it.
-constexpr auto WAIT = 10s;
 constexpr auto NO_PING = std::chrono::seconds(3600);
 
 const std::string AI_ID = "0123abcd-4567-89ab-cdef-0123456789ab";
 const std::string GAME_ID = "fedcba98-7654-3210-fedc-ba9876543210";
+const std::string HELLO = "OTHELLO_HELLO  2 @alice \"Alpha\"\r\n";
+// A line that the client rejects whether logged in or not, so its error
+// shows that every line sent before it has been handled.
+const std::string MARKER = "MARKER\r\n";
+const std::string MARKER_EVENT = "error Unrecognized token: MARKER";
 
-// A game server stand-in on 127.0.0.1: accepts connections one after the
-// other, records the bytes of each and sends what the test gives it.
-class LoopbackPeer {
-public:
-    LoopbackPeer() : acceptor(io, tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0))
-    {
-        acceptNext();
-        ioThread = std::thread([this] { io.run(); });
-    }
-
-    ~LoopbackPeer()
-    {
-        io.stop();
-        ioThread.join();
-    }
-
-    Port port() const { return Port(acceptor.local_endpoint().port()); }
-
-    // The lines that connection number `connection` has received, each
-    // without its CR LF, once there are at least `count` of them.
-    std::vector<std::string> waitForLines(std::size_t connection, std::size_t count)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, WAIT, [&] { return linesOf(connection).size() >= count; });
-        return linesOf(connection);
-    }
-
-    std::string bytes(std::size_t connection)
-    {
-        std::lock_guard lock(mutex);
-        return connection < received.size() ? received[connection] : std::string();
-    }
-
-    bool waitForClosedByClient(std::size_t connection)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, WAIT, [&] { return connection < closed.size() && closed[connection]; });
-    }
-
-    std::size_t connectionCount()
-    {
-        std::lock_guard lock(mutex);
-        return received.size();
-    }
-
-    void send(std::size_t connection, const std::string& text)
-    {
-        auto data = std::make_shared<std::string>(text);
-        boost::asio::post(io, [this, connection, data] {
-            boost::asio::async_write(*sockets.at(connection), boost::asio::buffer(*data),
-                [data](const boost::system::error_code&, std::size_t) {});
-        });
-    }
-
-    void close(std::size_t connection)
-    {
-        boost::asio::post(io, [this, connection] {
-            boost::system::error_code ignored;
-            sockets.at(connection)->shutdown(tcp::socket::shutdown_both, ignored);
-            sockets.at(connection)->close(ignored);
-        });
-    }
-
-private:
-    std::vector<std::string> linesOf(std::size_t connection) const
-    {
-        std::vector<std::string> lines;
-        if (connection >= received.size()) {
-            return lines;
-        }
-        const std::string& text = received[connection];
-        std::size_t begin = 0;
-        for (auto end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", begin)) {
-            lines.push_back(text.substr(begin, end - begin));
-            begin = end + 2;
-        }
-        return lines;
-    }
-
-    void acceptNext()
-    {
-        acceptor.async_accept([this](const boost::system::error_code& errorCode, tcp::socket socket) {
-            if (errorCode) {
-                return;
-            }
-            sockets.push_back(std::make_unique<tcp::socket>(std::move(socket)));
-            readBuffers.push_back(std::make_unique<std::array<char, 4096>>());
-            std::size_t index = 0;
-            {
-                std::lock_guard lock(mutex);
-                index = received.size();
-                received.emplace_back();
-                closed.push_back(false);
-            }
-            changed.notify_all();
-            read(index);
-            acceptNext();
-        });
-    }
-
-    void read(std::size_t connection)
-    {
-        sockets[connection]->async_read_some(boost::asio::buffer(*readBuffers[connection]),
-            [this, connection](const boost::system::error_code& errorCode, std::size_t size) {
-                {
-                    std::lock_guard lock(mutex);
-                    if (errorCode) {
-                        closed[connection] = true;
-                    } else {
-                        received[connection].append(readBuffers[connection]->data(), size);
-                    }
-                }
-                changed.notify_all();
-                if (!errorCode) {
-                    read(connection);
-                }
-            });
-    }
-
-    boost::asio::io_context io;
-    tcp::acceptor acceptor;
-    std::vector<std::unique_ptr<tcp::socket>> sockets; // I/O thread only
-    std::vector<std::unique_ptr<std::array<char, 4096>>> readBuffers; // I/O thread only
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> received;
-    std::vector<bool> closed;
-    std::thread ioThread;
-};
-
-// Records every event as a line of text, with the thread that raised it.
+// Records every event as a line of text. The events that belong to the
+// controlling thread say so when they arrive on another.
 class RecordingListener : public DuelinkListener {
 public:
+    EventLog log;
     std::function<void()> onConnected; // set before start
 
-    void started() override { record("started"); }
-    void stopped() override { record("stopped"); }
-    void connecting() override { record("connecting"); }
+    void started() override { log.add(onControllingThread("started")); }
+    void stopped() override { log.add(onControllingThread("stopped")); }
+    void connecting() override { log.add(onControllingThread("connecting")); }
     void connected() override
     {
-        record("connected");
+        log.add("connected");
         if (onConnected) {
             onConnected();
         }
     }
-    void connectFailed(const std::string& reason) override { record("connectFailed " + reason); }
-    void disconnected() override { record("disconnected"); }
-    void loggedIn() override { record("loggedIn"); }
-    void error(const std::string& reason) override { record("error " + reason); }
+    void connectFailed(const std::string& reason) override { log.add("connectFailed " + reason); }
+    void disconnected() override { log.add("disconnected"); }
+    void loggedIn() override { log.add("loggedIn"); }
+    void error(const std::string& reason) override { log.add("error " + reason); }
     void aiAvailable(const AiId& aiId, const Username& username, const AiName& aiName) override
     {
-        record("aiAvailable " + aiId.toString() + " " + username.toString() + " " + aiName.toString());
+        log.add("aiAvailable " + aiId.toString() + " " + username.toString() + " " + aiName.toString());
     }
-    void aiUnavailable(const AiId& aiId) override { record("aiUnavailable " + aiId.toString()); }
+    void aiUnavailable(const AiId& aiId) override { log.add("aiUnavailable " + aiId.toString()); }
     void gameStarted(int gameNumber, const GameId& gameId) override
     {
-        record("gameStarted " + std::to_string(gameNumber) + " " + gameId.toString());
+        log.add("gameStarted " + std::to_string(gameNumber) + " " + gameId.toString());
     }
     void gameRequest(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
         const AiName& opponentAiName) override
     {
-        record("gameRequest " + gameId.toString() + " " + aiName.toString() + (isBlack ? " BLACK " : " WHITE ")
+        log.add("gameRequest " + gameId.toString() + " " + aiName.toString() + (isBlack ? " BLACK " : " WHITE ")
             + opponentUsername.toString() + " " + opponentAiName.toString());
     }
-    void gameAbandoned(const GameId& gameId) override { record("gameAbandoned " + gameId.toString()); }
+    void gameAbandoned(const GameId& gameId) override { log.add("gameAbandoned " + gameId.toString()); }
     void gameMove(const GameId& gameId, int x, int y) override
     {
-        record("gameMove " + gameId.toString() + " " + std::to_string(x) + " " + std::to_string(y));
+        log.add("gameMove " + gameId.toString() + " " + std::to_string(x) + " " + std::to_string(y));
     }
-    void pongReceived() override { record("pongReceived"); }
-
-    std::vector<std::string> events()
-    {
-        std::lock_guard lock(mutex);
-        return recorded;
-    }
-
-    std::vector<std::thread::id> threads()
-    {
-        std::lock_guard lock(mutex);
-        return recordedThreads;
-    }
-
-    // The events so far, once `event` is among those recorded after the first `from`.
-    std::vector<std::string> waitFor(const std::string& event, std::size_t from = 0)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, WAIT, [&] {
-            return std::find(recorded.begin() + static_cast<std::ptrdiff_t>(std::min(from, recorded.size())),
-                       recorded.end(), event)
-                != recorded.end();
-        });
-        return recorded;
-    }
+    void pongReceived() override { log.add("pongReceived"); }
 
 private:
-    void record(const std::string& event)
+    std::string onControllingThread(const std::string& event) const
     {
-        {
-            std::lock_guard lock(mutex);
-            recorded.push_back(event);
-            recordedThreads.push_back(std::this_thread::get_id());
-        }
-        changed.notify_all();
+        return std::this_thread::get_id() == controllingThread ? event : event + " off the controlling thread";
     }
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> recorded;
-    std::vector<std::thread::id> recordedThreads;
+    const std::thread::id controllingThread = std::this_thread::get_id();
 };
 
-std::vector<std::string> tail(const std::vector<std::string>& events, std::size_t from)
+std::vector<std::string> from(const std::vector<std::string>& events, std::size_t first)
 {
-    return {events.begin() + static_cast<std::ptrdiff_t>(std::min(from, events.size())), events.end()};
+    return {events.begin() + static_cast<std::ptrdiff_t>(std::min(first, events.size())), events.end()};
 }
 
 class DuelinkTest : public ::testing::Test {
 protected:
-    void makeClient(std::vector<AiName> aiNames = {AiName("Alpha")}, std::chrono::seconds pingInterval = NO_PING)
+    void makeClient(const std::vector<AiName>& aiNames = {AiName("Alpha")}, std::chrono::seconds pingInterval = NO_PING)
     {
-        client = std::make_unique<Duelink>("127.0.0.1", peer.port(), Username("alice"), aiNames, pingInterval);
+        client = std::make_unique<Duelink>("127.0.0.1", Port(server.port()), Username("alice"), aiNames, pingInterval);
         client->addObserver(listener);
     }
 
-    // Starts the client and waits until the peer has the hello of connection `connection`.
-    void connect(std::size_t connection = 0)
+    // Starts the client and waits until connection number `connection`
+    // (counted from 1) has received the hello.
+    void connect(std::size_t connection = 1)
     {
         client->start();
-        ASSERT_EQ(peer.waitForLines(connection, 1).size(), 1u);
+        ASSERT_TRUE(server.waitForConnections(connection));
+        ASSERT_EQ(server.waitForReceived(HELLO.size()), HELLO);
     }
 
-    void logIn(std::size_t connection = 0)
-    {
-        connect(connection);
-        const auto before = listener->events().size();
-        peer.send(connection, "WELCOME @alice\r\n");
-        ASSERT_EQ(tail(listener->waitFor("loggedIn", before), before), std::vector<std::string>{"loggedIn"});
-    }
-
-    // Sends `lines` in one write, then a marker line that the client rejects
-    // whether logged in or not, and gives the events raised for the lines.
+    // Sends `lines` in one write, followed by the marker, and gives the
+    // events raised for the lines.
     std::vector<std::string> eventsFor(const std::string& lines)
     {
-        const auto before = listener->events().size();
-        peer.send(0, lines + "MARKER\r\n");
-        auto events = tail(listener->waitFor("error Unrecognized token: MARKER", before), before);
-        EXPECT_FALSE(events.empty());
-        if (!events.empty()) {
-            events.pop_back();
+        const auto first = events().size();
+        server.send(lines + MARKER);
+        EXPECT_TRUE(listener->log.waitForTimes(MARKER_EVENT, ++markersSent));
+        auto raised = from(events(), first);
+        if (!raised.empty() && raised.back() == MARKER_EVENT) {
+            raised.pop_back();
         }
-        return events;
+        return raised;
     }
 
-    LoopbackPeer peer;
+    std::vector<std::string> events() const { return listener->log.entries(); }
+
+    ScriptedServer server;
     std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
     std::unique_ptr<Duelink> client;
+    std::size_t markersSent = 0;
 };
 
 TEST_F(DuelinkTest, ClientNeverStartedRaisesNothingAndSendsNothing)
@@ -298,8 +130,8 @@ TEST_F(DuelinkTest, ClientNeverStartedRaisesNothingAndSendsNothing)
     client->sendPing();
     client.reset();
 
-    EXPECT_TRUE(listener->events().empty());
-    EXPECT_EQ(peer.connectionCount(), 0u);
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(server.connectionCount(), 0u);
 }
 
 TEST_F(DuelinkTest, StartAndStopRaiseTheirEventsOnceEach)
@@ -307,24 +139,21 @@ TEST_F(DuelinkTest, StartAndStopRaiseTheirEventsOnceEach)
     makeClient();
 
     client->start();
-    const auto atReturn = listener->events();
-    const auto threadsAtReturn = listener->threads();
+    const auto atReturn = events();
     client->start();
-    listener->waitFor("connected");
+    ASSERT_TRUE(listener->log.waitFor("connected"));
     client->stop();
     client->stop();
 
     ASSERT_GE(atReturn.size(), 2u);
     EXPECT_EQ(atReturn[0], "started");
     EXPECT_EQ(atReturn[1], "connecting");
-    EXPECT_EQ(threadsAtReturn[0], std::this_thread::get_id());
-    EXPECT_EQ(threadsAtReturn[1], std::this_thread::get_id());
-    EXPECT_EQ(listener->events(),
-        (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
-    EXPECT_EQ(peer.connectionCount(), 1u);
+    EXPECT_EQ(events(), (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
+    EXPECT_EQ(server.connectionCount(), 1u);
 }
 
 struct HelloCase {
+    std::string name;
     std::vector<std::string> aiNames;
     std::string bytes;
 };
@@ -339,28 +168,31 @@ TEST_P(DuelinkHelloTest, HelloIsTheFirstLineOfTheConnection)
     }
     makeClient(aiNames);
 
-    connect();
+    client->start();
 
-    EXPECT_EQ(peer.bytes(0), GetParam().bytes);
+    ASSERT_TRUE(server.waitForConnections(1));
+    EXPECT_EQ(server.waitForReceived(GetParam().bytes.size()), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(AiNames, DuelinkHelloTest,
-    ::testing::Values(HelloCase{{}, "OTHELLO_HELLO  2 @alice\r\n"},
-        HelloCase{{"Zeta", "Alpha Two", "say \"hi\""},
-            "OTHELLO_HELLO  2 @alice \"Zeta\" \"Alpha Two\" \"say \"\"hi\"\"\"\r\n"}));
+    ::testing::Values(HelloCase{"None", {}, "OTHELLO_HELLO  2 @alice\r\n"},
+        HelloCase{"ThreeInTheCallersOrder", {"Zeta", "Alpha Two", "say \"hi\""},
+            "OTHELLO_HELLO  2 @alice \"Zeta\" \"Alpha Two\" \"say \"\"hi\"\"\"\r\n"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(DuelinkTest, HelloFollowsWhatListenersSendFromInsideConnected)
 {
     makeClient();
     listener->onConnected = [this] { client->sendGameEnded(GameId(GAME_ID)); };
+    const std::string expected = "GAME_ENDED \"" + GAME_ID + "\"\r\n" + HELLO;
 
     client->start();
 
-    EXPECT_EQ(peer.waitForLines(0, 2),
-        (std::vector<std::string>{"GAME_ENDED \"" + GAME_ID + "\"", "OTHELLO_HELLO  2 @alice \"Alpha\""}));
+    ASSERT_TRUE(server.waitForConnections(1));
+    EXPECT_EQ(server.waitForReceived(expected.size()), expected);
 }
 
-// Every server message, once before and once after the login.
+// Every kind of server message, with both colours of a game request.
 const std::string SERVER_MESSAGES = "AI_AVAILABLE \"" + AI_ID + "\" @bob \"Deep Blue\"\r\n"
     "AI_UNAVAILABLE \"" + AI_ID + "\"\r\n"
     "GAME_STARTED 3 \"" + GAME_ID + "\"\r\n"
@@ -384,6 +216,10 @@ TEST_F(DuelinkTest, ServerMessagesCountOnlyAfterWelcome)
     const auto beforeLogin = eventsFor(SERVER_MESSAGES);
     const auto atLogin = eventsFor("WELCOME @alice\r\n");
     const auto afterLogin = eventsFor(SERVER_MESSAGES + "WELCOME @alice\r\n");
+    // Neither PING nor anything else was answered, and the connection stays:
+    // a line sent now follows the hello directly.
+    client->sendGameEnded(GameId(GAME_ID));
+    const std::string sent = HELLO + "GAME_ENDED \"" + GAME_ID + "\"\r\n";
 
     EXPECT_EQ(beforeLogin,
         (std::vector<std::string>{
@@ -400,10 +236,18 @@ TEST_F(DuelinkTest, ServerMessagesCountOnlyAfterWelcome)
             "gameAbandoned " + GAME_ID,
             "error Unsupported protocol version (client too old?)",
         }));
-    // The client answers nothing, not even a PING, and never closes: a line
-    // sent now is the second of the connection.
-    client->sendGameEnded(GameId(GAME_ID));
-    EXPECT_EQ(peer.waitForLines(0, 2).back(), "GAME_ENDED \"" + GAME_ID + "\"");
+    EXPECT_EQ(server.waitForReceived(sent.size()), sent);
+}
+
+TEST_F(DuelinkTest, WelcomeAfterDuplicateStillLogsIn)
+{
+    makeClient();
+    connect();
+
+    const auto raised = eventsFor("DUPLICATE @alice\r\nWELCOME @alice\r\nAI_UNAVAILABLE \"" + AI_ID + "\"\r\n");
+
+    EXPECT_EQ(raised,
+        (std::vector<std::string>{"error Duplicate username; try another", "loggedIn", "aiUnavailable " + AI_ID}));
 }
 
 struct RejectedLineCase {
@@ -428,6 +272,8 @@ TEST_P(DuelinkRejectedLineTest, RaisesErrorAndKeepsConnectionAndLoginState)
     EXPECT_EQ(afterLogin, (std::vector<std::string>{error, "aiUnavailable " + AI_ID}));
 }
 
+// The parser's own texts pass unchanged; a value that its type rejects gets
+// a text of the client's, since the value types carry only the value.
 INSTANTIATE_TEST_SUITE_P(Lines, DuelinkRejectedLineTest,
     ::testing::Values(RejectedLineCase{"UnknownWord", "PINGS", "Unrecognized token: PINGS"},
         RejectedLineCase{"EmptyLine", "", "Unexpected token ''"},
@@ -436,8 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, DuelinkRejectedLineTest,
         RejectedLineCase{"BadGameId", "GAME_ABANDONED \"0123\"", "Invalid game id: \"0123\""},
         RejectedLineCase{"BlankAiName", "AI_AVAILABLE \"" + AI_ID + "\" @bob \"  \"", "Invalid AI name: \"  \""},
         RejectedLineCase{"VersionZero", "UNSUPPORTED_PROTOCOL_VERSION 0", "Invalid protocol version: 0"},
-        RejectedLineCase{
-            "IntegerTooLarge", "GAME_MOVE \"" + GAME_ID + "\" 2147483648 1", "Integer out of range"}),
+        RejectedLineCase{"IntegerTooLarge", "GAME_MOVE \"" + GAME_ID + "\" 2147483648 1", "Integer out of range"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DuelinkTest, SendsGoOutAsFormattedOnceConnectedEvenBeforeWelcome)
@@ -450,30 +295,27 @@ TEST_F(DuelinkTest, SendsGoOutAsFormattedOnceConnectedEvenBeforeWelcome)
     client->sendGameEnded(GameId(GAME_ID));
     client->sendPing();
 
-    EXPECT_EQ(peer.waitForLines(0, 5),
-        (std::vector<std::string>{
-            "OTHELLO_HELLO  2 @alice \"Alpha\"",
-            "GAME_START 4 \"" + AI_ID + "\" BLACK @alice \"Local Hero\"",
-            "GAME_MOVE \"" + GAME_ID + "\" 2 5",
-            "GAME_ENDED \"" + GAME_ID + "\"",
-            "PING",
-        }));
+    const std::string expected = HELLO + "GAME_START 4 \"" + AI_ID + "\" BLACK @alice \"Local Hero\"\r\n"
+        + "GAME_MOVE \"" + GAME_ID + "\" 2 5\r\n" + "GAME_ENDED \"" + GAME_ID + "\"\r\n" + "PING\r\n";
+    EXPECT_EQ(server.waitForReceived(expected.size()), expected);
 }
 
 TEST_F(DuelinkTest, SendsBeforeStartAndAfterStopGoNowhere)
 {
     makeClient();
     client->sendGameEnded(GameId(GAME_ID));
-    connect(0);
+    connect(1);
     client->stop();
+    const std::string firstConnection = server.received();
     client->sendGameMove(GameId(GAME_ID), 1, 1);
     client->startGame(1, AiId(AI_ID), false, AiName("Mine"));
 
-    connect(1);
+    connect(2);
     client->sendPing();
+    const std::string secondConnection = HELLO + "PING\r\n";
 
-    EXPECT_EQ(peer.waitForLines(0, 1), std::vector<std::string>{"OTHELLO_HELLO  2 @alice \"Alpha\""});
-    EXPECT_EQ(peer.waitForLines(1, 2), (std::vector<std::string>{"OTHELLO_HELLO  2 @alice \"Alpha\"", "PING"}));
+    EXPECT_EQ(firstConnection, HELLO);
+    EXPECT_EQ(server.waitForReceived(secondConnection.size()), secondConnection);
 }
 
 TEST_F(DuelinkTest, FirstPingFollowsOneIntervalAfterStartAndNoneAnswersTheServer)
@@ -482,11 +324,12 @@ TEST_F(DuelinkTest, FirstPingFollowsOneIntervalAfterStartAndNoneAnswersTheServer
     const auto startedAt = std::chrono::steady_clock::now();
     connect();
 
-    peer.send(0, "PING\r\n");
-    const auto lines = peer.waitForLines(0, 2);
+    server.send("PING\r\n");
+    const std::string expected = HELLO + "PING\r\n";
+    const auto received = server.waitForReceived(expected.size());
     const auto elapsed = std::chrono::steady_clock::now() - startedAt;
 
-    EXPECT_EQ(lines, (std::vector<std::string>{"OTHELLO_HELLO  2 @alice \"Alpha\"", "PING"}));
+    EXPECT_EQ(received, expected);
     EXPECT_GE(elapsed, 1s);
 }
 
@@ -497,59 +340,63 @@ TEST_F(DuelinkTest, StopDuringThePingIntervalReturnsAtOnce)
 
     auto stopping = std::async(std::launch::async, [this] { client->stop(); });
 
-    ASSERT_EQ(stopping.wait_for(WAIT), std::future_status::ready);
-    EXPECT_TRUE(peer.waitForClosedByClient(0));
-    EXPECT_EQ(listener->events(),
-        (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
+    ASSERT_EQ(stopping.wait_for(ScriptedServer::defaultTimeout), std::future_status::ready);
+    EXPECT_TRUE(server.waitForPeerClosed());
+    EXPECT_EQ(events(),
+        (std::vector<std::string>{"started", "connecting", "connected", "disconnected",
+            "stopped off the controlling thread"}));
 }
 
 TEST_F(DuelinkTest, StopAfterLostConnectionRaisesOnlyStopped)
 {
     makeClient();
-    logIn();
-    const auto beforeLoss = listener->events().size();
-    peer.close(0);
-    const auto loss = tail(listener->waitFor("disconnected", beforeLoss), beforeLoss);
+    connect();
+    eventsFor("WELCOME @alice\r\n");
+    const auto beforeLoss = events().size();
+    server.closeConnection();
+    ASSERT_TRUE(listener->log.waitFor("disconnected"));
+    const auto loss = from(events(), beforeLoss);
 
-    const auto beforeStop = listener->events().size();
     client->stop();
 
     EXPECT_EQ(loss, (std::vector<std::string>{"error read error: (2) End of file", "disconnected"}));
-    EXPECT_EQ(tail(listener->events(), beforeStop), std::vector<std::string>{"stopped"});
+    EXPECT_EQ(from(events(), beforeLoss + loss.size()), std::vector<std::string>{"stopped"});
 }
 
 TEST_F(DuelinkTest, RefusedConnectKeepsRunningUntilStop)
 {
-    boost::asio::io_context io;
-    tcp::acceptor unused(io, tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
-    const Port refusingPort(unused.local_endpoint().port());
-    unused.close();
-    Duelink refused("127.0.0.1", refusingPort, Username("alice"), {}, NO_PING);
+    std::uint16_t refusingPort = 0;
+    {
+        const ScriptedServer gone;
+        refusingPort = gone.port();
+    }
+    Duelink refused("127.0.0.1", Port(refusingPort), Username("alice"), {}, NO_PING);
     refused.addObserver(listener);
+    const std::string failure = "connectFailed while connecting (111): Connection refused";
 
     refused.start();
-    listener->waitFor("connectFailed while connecting (111): Connection refused");
+    ASSERT_TRUE(listener->log.waitFor(failure));
     refused.stop();
 
-    EXPECT_EQ(listener->events(),
-        (std::vector<std::string>{"started", "connecting", "connectFailed while connecting (111): Connection refused",
-            "disconnected", "stopped"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"started", "connecting", failure, "disconnected", "stopped"}));
 }
 
 TEST_F(DuelinkTest, StartAfterStopConnectsAndLogsInAgain)
 {
     makeClient();
-    logIn(0);
-    client->stop();
-    const auto beforeRestart = listener->events().size();
-
     connect(1);
-    peer.send(1, "AI_UNAVAILABLE \"" + AI_ID + "\"\r\nWELCOME @alice\r\nAI_UNAVAILABLE \"" + AI_ID + "\"\r\n");
-    const auto events = listener->waitFor("aiUnavailable " + AI_ID, beforeRestart);
+    eventsFor("WELCOME @alice\r\n");
+    client->stop();
+    const auto beforeRestart = events().size();
 
-    EXPECT_EQ(tail(events, beforeRestart),
-        (std::vector<std::string>{"started", "connecting", "connected", "loggedIn", "aiUnavailable " + AI_ID}));
-    EXPECT_EQ(peer.waitForLines(1, 1), std::vector<std::string>{"OTHELLO_HELLO  2 @alice \"Alpha\""});
+    connect(2);
+    const auto raised = eventsFor(
+        "AI_UNAVAILABLE \"" + AI_ID + "\"\r\nWELCOME @alice\r\nAI_UNAVAILABLE \"" + AI_ID + "\"\r\n");
+
+    EXPECT_EQ(from(events(), beforeRestart),
+        (std::vector<std::string>{
+            "started", "connecting", "connected", "loggedIn", "aiUnavailable " + AI_ID, MARKER_EVENT}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"loggedIn", "aiUnavailable " + AI_ID}));
 }
 
 } // namespace

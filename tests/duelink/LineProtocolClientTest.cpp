@@ -425,4 +425,17 @@ TEST(LineProtocolClientTimeLimitTest, ConnectNeitherAcceptedNorRefusedIsCanceled
     EXPECT_GE(waited, 2900ms);
 }
 
+TEST(LineProtocolClientTimeLimitTest, StopDuringConnectRaisesDisconnectedAndStoppedOnly)
+{
+    FullBacklogListener hanging;
+    auto listener = std::make_shared<RecordingListener>();
+    LineProtocolClient client("127.0.0.1", Port(hanging.port()));
+    client.addObserver(listener);
+
+    client.start();
+    client.stop();
+
+    EXPECT_EQ(listener->log.entries(), (std::vector<std::string>{"started", "connecting", "disconnected", "stopped"}));
+}
+
 } // namespace

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -313,17 +314,10 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     GameThreadLog log(game);
     const auto opening = validMoves(*game.getLastState()->getGridoraState());
     ASSERT_GE(opening.size(), 2U);
-    const auto firstClick = opening[0];
-    const auto laterClick = opening[1];
-    game.handleCellClick(firstClick.first, firstClick.second); // nobody waits yet
+    game.handleCellClick(opening[0].first, opening[0].second); // nobody waits yet
 
     game.start();
-    // Two clicks handed over while the thread waits: the later one is applied.
-    ASSERT_TRUE(handOverUntil(
-        [&] {
-            game.handleCellClick(firstClick.first, firstClick.second);
-            game.handleCellClick(laterClick.first, laterClick.second);
-        },
+    ASSERT_TRUE(handOverUntil([&] { game.handleCellClick(opening[1].first, opening[1].second); },
         [&] { return game.getStateCount() == 2; }));
 
     auto afterNetwork = game.getLastState()->getGridoraState()->clone();
@@ -340,7 +334,7 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     ASSERT_TRUE(handOverUntil([&] { game.handleCellClick(humanMoves[1].first, humanMoves[1].second); },
         [&] { return game.getStateCount() == 4; }));
 
-    EXPECT_EQ(log.moves(), (std::vector<std::pair<int, int>>{laterClick, networkMove, humanMoves[1]}));
+    EXPECT_EQ(log.moves(), (std::vector<std::pair<int, int>>{opening[1], networkMove, humanMoves[1]}));
     for (const auto* state : game.getStates()) {
         EXPECT_FALSE(state->wasLastMoveCpu());
         EXPECT_EQ(state->getLastMoveCpuSeconds(), 0.0);
@@ -357,6 +351,33 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     ASSERT_EQ(entries.size(), 7U);
     EXPECT_EQ(entries.back().kind, "updated");
     EXPECT_EQ(entries[entries.size() - 2].kind, "updated");
+}
+
+TEST(SingleGameTest, LaterOfTwoClicksWins)
+{
+    const auto opening = validMoves(*GridoraStateFactory().makeNewGameState(8, 8));
+    const auto firstClick = opening[0];
+    const auto laterClick = opening[1];
+    // Both clicks count only if the game thread does not wake between them, which the test
+    // cannot force (it mostly does not); more games make a run where it always wakes
+    // vanishingly unlikely, while a game that kept the first click never passes.
+    std::vector<std::pair<int, int>> applied;
+    for (int attempt = 0; attempt < 20 && (applied.empty() || applied.back() != laterClick); ++attempt) {
+        SingleGame game(0, human(), human(), true);
+        GameThreadLog log(game);
+        game.start();
+        ASSERT_TRUE(handOverUntil(
+            [&] {
+                game.handleCellClick(firstClick.first, firstClick.second);
+                game.handleCellClick(laterClick.first, laterClick.second);
+            },
+            [&] { return game.getStateCount() == 2; }));
+        ASSERT_EQ(log.moves().size(), 1U);
+        applied.push_back(log.moves().front());
+    }
+    ASSERT_TRUE(allGameThreadsEnd());
+
+    EXPECT_EQ(applied.back(), laterClick);
 }
 
 TEST(SingleGameTest, NetworkMoveThatTheRulesRejectIsNotRecorded)
@@ -400,6 +421,11 @@ struct FailureCase {
     std::string blackAiTypeName;
     std::function<std::string()> expectedText;
 };
+
+void PrintTo(const FailureCase& failureCase, std::ostream* out)
+{
+    *out << failureCase.name;
+}
 
 class SingleGameFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -453,15 +479,19 @@ TEST(SingleGameTest, LastOwnerDestroyedOnTheThreadThatTheGameThreadWaitsFor)
     EXPECT_EQ(deliveredUpdates.load(), 0);
 }
 
+// With the game gone, the game thread frees the connection's slot object after the blocking call
+// returns, handed over by Qt's semaphore, which ThreadSanitizer cannot see: the slot therefore
+// keeps no captured state of its own to be read on this thread.
+std::atomic<int> updatesDeliveredAfterDestruction{0};
+
 TEST(SingleGameTest, DestroyedWhileItsThreadWaitsOnAReceiverThatLivesOn)
 {
-    std::atomic<int> deliveredUpdates{0};
     std::atomic<bool> updating{false};
     QObject receiver;
     auto game = std::make_shared<SingleGame>(0, localAi("Counting"), localAi("Counting"), true);
     QObject::connect(game.get(), &SingleGame::onUpdated, &receiver, [&updating] { updating = true; },
         Qt::DirectConnection);
-    QObject::connect(game.get(), &SingleGame::onUpdated, &receiver, [&deliveredUpdates] { ++deliveredUpdates; },
+    QObject::connect(game.get(), &SingleGame::onUpdated, &receiver, [] { ++updatesDeliveredAfterDestruction; },
         Qt::BlockingQueuedConnection);
 
     game->start();
@@ -470,7 +500,7 @@ TEST(SingleGameTest, DestroyedWhileItsThreadWaitsOnAReceiverThatLivesOn)
 
     // The pending call still reaches the receiver; then the thread goes on without the game.
     ASSERT_TRUE(allGameThreadsEnd());
-    EXPECT_EQ(deliveredUpdates.load(), 1);
+    EXPECT_EQ(updatesDeliveredAfterDestruction.load(), 1);
 }
 
 TEST(SingleGameTest, DestroyedWhileItsThreadThinksOrWaitsForAClick)

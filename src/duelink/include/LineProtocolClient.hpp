@@ -7,7 +7,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/deadline_timer.hpp>
 #include <boost/asio/streambuf.hpp>
 
 #include <atomic>
@@ -68,12 +68,14 @@ private:
     std::atomic<bool> isConnected{false};
 
     std::unique_ptr<boost::asio::io_context> ioService;
-    std::unique_ptr<boost::asio::steady_timer> ioTimer;
+    std::unique_ptr<boost::asio::deadline_timer> ioTimer;
     std::unique_ptr<boost::asio::ip::tcp::resolver> ioResolver;
     std::thread ioThread;
     std::unique_ptr<boost::asio::ip::tcp::socket> ioSocket;
     // Set by start before the I/O thread exists, then used only on the I/O thread.
     std::atomic<bool> isSocketClosed{false};
+    // Set by the stop step; a connect that it cancels is not reported as failed.
+    std::atomic<bool> isStopping{false};
 
     boost::asio::streambuf readBuffer;
 

@@ -20,7 +20,6 @@
 #include "WelcomeUserMessage.hpp"
 
 #include <stdexcept>
-#include <utility>
 
 namespace {
 

@@ -50,18 +50,19 @@ void LineProtocolClient::start()
     }
     readBuffer.consume(readBuffer.size());
 
-    ioService = std::make_unique<boost::asio::io_context>();
-    ioTimer = std::make_unique<boost::asio::steady_timer>(*ioService);
-    ioResolver = std::make_unique<boost::asio::ip::tcp::resolver>(*ioService);
-    ioSocket = std::make_unique<boost::asio::ip::tcp::socket>(*ioService);
     isSocketClosed = false;
-
+    isStopping = false;
     try {
+        ioService = std::make_unique<boost::asio::io_context>();
+        ioTimer = std::make_unique<boost::asio::deadline_timer>(*ioService);
+        ioResolver = std::make_unique<boost::asio::ip::tcp::resolver>(*ioService);
+        ioSocket = std::make_unique<boost::asio::ip::tcp::socket>(*ioService);
         ioThread = std::thread([service = ioService.get()] {
             const auto work = boost::asio::make_work_guard(*service);
             service->run();
         });
     } catch (...) {
+        // Not running: a later start begins again from nothing.
         releaseIoObjects();
         throw;
     }
@@ -141,7 +142,13 @@ void LineProtocolClient::continueConnect(const boost::asio::ip::tcp::resolver::r
                 notifyConnected();
                 startRead();
             } else if (errorCode == boost::asio::error::operation_aborted) {
-                notifyConnectFailed("while connecting: canceled");
+                // Whether this completion still runs before stop halts the
+                // I/O thread is a matter of timing; a stop is no failure, so
+                // it is never reported, and stop always gives `disconnected`
+                // then `stopped` alone.
+                if (!isStopping) {
+                    notifyConnectFailed("while connecting: canceled");
+                }
             } else {
                 notifyConnectFailed("while connecting (" + std::to_string(errorCode.value()) + "): " + errorCode.message());
             }
@@ -150,7 +157,7 @@ void LineProtocolClient::continueConnect(const boost::asio::ip::tcp::resolver::r
 
 void LineProtocolClient::resetTimer(unsigned int milliseconds)
 {
-    ioTimer->expires_after(std::chrono::milliseconds(milliseconds));
+    ioTimer->expires_from_now(boost::posix_time::milliseconds(milliseconds));
     ioTimer->async_wait([this](const boost::system::error_code& errorCode) {
         if (errorCode == boost::asio::error::operation_aborted) {
             return;
@@ -271,6 +278,7 @@ void LineProtocolClient::closeSocketSync()
     std::condition_variable doneCondition;
     bool isDone = false;
     boost::asio::post(*ioService, [&] {
+        isStopping = true;
         cancelTimer();
         if (ioSocket && !isSocketClosed) {
             boost::system::error_code ignored;
