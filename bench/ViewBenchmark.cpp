@@ -94,7 +94,10 @@ void updateGameState(benchmark::State& benchmarkState)
     BoardView view;
     view.resize(400, 400);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        benchmarkState.SkipWithError("the view was not shown");
+        return;
+    }
     bool showFull = true;
     for (auto _ : benchmarkState) {
         view.updateGameState(showFull ? full.get() : opening.get());
@@ -110,11 +113,17 @@ void refreshGameView(benchmark::State& benchmarkState)
     const GamePlayer ai("Benchmark First Move", GamePlayerType::ai, "Benchmark First Move", Username("a"), nilId);
     auto game = std::make_shared<SingleGame>(0, ai, ai, true);
     game->start();
-    QTest::qWaitFor([&] { return game->isEnded() || game->isCanceled(); }, 20000);
+    if (!QTest::qWaitFor([&] { return game->isEnded() || game->isCanceled(); }, 20000)) {
+        benchmarkState.SkipWithError("the game did not end");
+        return;
+    }
     SingleGameView view(game, nullptr);
     view.resize(480, 640);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        benchmarkState.SkipWithError("the view was not shown");
+        return;
+    }
     QPushButton* back = nullptr;
     QPushButton* forward = nullptr;
     for (QPushButton* button : view.findChildren<QPushButton*>()) {

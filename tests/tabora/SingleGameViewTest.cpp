@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,9 +153,11 @@ protected:
             game->stop();
         }
         AiGate::instance().open();
+        // The tab goes only after the game thread has delivered its last
+        // refresh, so nothing is posted to it while it is torn down.
+        EXPECT_TRUE(QTest::qWaitFor([] { return SingleGame::waitForGameThreads(std::chrono::milliseconds(0)); }, 10000));
         view.reset();
         game.reset();
-        EXPECT_TRUE(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
     }
 
     void show(const GamePlayer& black, const GamePlayer& white, bool isStarted = true)
@@ -196,6 +199,32 @@ protected:
     void pressCell(Cell cell)
     {
         QTest::mouseClick(board()->viewport(), Qt::LeftButton, Qt::NoModifier, board()->mapFromScene(cellCentre(cell)));
+    }
+
+    // A click is dropped while the game thread is not yet waiting for one,
+    // so the action is repeated until the game has recorded one more position.
+    testing::AssertionResult repeatUntilRecorded(const std::function<void()>& act)
+    {
+        const unsigned int expected = game->getStateCount() + 1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            act();
+            if (QTest::qWaitFor([&] { return game->getStateCount() >= expected; }, 50)) {
+                return game->getStateCount() == expected ? testing::AssertionSuccess()
+                                                         : testing::AssertionFailure() << "more than one move";
+            }
+        }
+        return testing::AssertionFailure() << "the game took no move; " << game->getCancellationReason();
+    }
+
+    testing::AssertionResult clickCell(Cell cell)
+    {
+        return repeatUntilRecorded([&] { pressCell(cell); });
+    }
+
+    testing::AssertionResult handOverClick(Cell cell)
+    {
+        return repeatUntilRecorded([&] { game->handleCellClick(cell.first, cell.second); });
     }
 
     const GridoraState& newestPosition() const { return *game->getLastState()->getGridoraState(); }
@@ -246,36 +275,58 @@ TEST_F(SingleGameViewTest, OpeningPositionShowsCounterNamesScoresAndHumanTurn)
 TEST_F(SingleGameViewTest, ValidClickBecomesTheMoveAndAnInvalidOneNeverReachesTheGame)
 {
     show(human("Ann"), human("Bob"));
-    const Cell move = validMoves(newestPosition()).front();
-    ASSERT_FALSE(newestPosition().isValidMove(0, 0));
-
-    // Handed to the waiting game, the corner would cancel it with the rules' error.
-    pressCell({0, 0});
-    pressCell(move);
-
+    const Cell blackMove = validMoves(newestPosition()).front();
+    ASSERT_TRUE(clickCell(blackMove));
     ASSERT_TRUE(waitForText(Row::counter, "State #2 of 2"));
-    EXPECT_FALSE(game->isCanceled()) << game->getCancellationReason();
-    EXPECT_EQ(newestPosition().board().cellAt(move.first, move.second), OthelloCell::black);
+    EXPECT_EQ(newestPosition().board().cellAt(blackMove.first, blackMove.second), OthelloCell::black);
     EXPECT_EQ(text(Row::blackScore), "Black: 4");
     EXPECT_EQ(text(Row::whiteScore), "White: 1");
     EXPECT_EQ(text(Row::status), "White's turn -- Make your move");
     EXPECT_EQ(navigationEnabled(), std::vector<bool>({true, true, false, false}));
+    const Cell whiteMove = validMoves(newestPosition()).front();
+    ASSERT_FALSE(newestPosition().isValidMove(0, 0));
+
+    // The game thread waits for white soon after the tab has refreshed; the
+    // corner, handed to it, would cancel the game with the rules' error. It
+    // is clicked twice, so at least one click finds the game waiting.
+    ASSERT_TRUE(repeatUntilRecorded([&] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            pressCell({0, 0});
+            if (QTest::qWaitFor([&] { return game->isCanceled(); }, 50)) {
+                return;
+            }
+        }
+        pressCell(whiteMove);
+    }));
+
+    ASSERT_TRUE(waitForText(Row::counter, "State #3 of 3"));
+    EXPECT_FALSE(game->isCanceled()) << game->getCancellationReason();
+    EXPECT_EQ(newestPosition().board().cellAt(whiteMove.first, whiteMove.second), OthelloCell::white);
 }
 
 TEST_F(SingleGameViewTest, ClickWhileBackedUpIsIgnored)
 {
     show(human("Ann"), human("Bob"));
-    pressCell(validMoves(newestPosition()).front());
+    ASSERT_TRUE(clickCell(validMoves(newestPosition()).front()));
     ASSERT_TRUE(waitForText(Row::counter, "State #2 of 2"));
     const std::vector<Cell> whiteMoves = validMoves(newestPosition());
     ASSERT_GE(whiteMoves.size(), 2U);
 
-    press("<");
-    ASSERT_EQ(text(Row::status), "Black's turn -- Showing previous state");
-    pressCell(whiteMoves[0]);
-    press(">>");
-    ASSERT_EQ(text(Row::status), "White's turn -- Make your move");
-    pressCell(whiteMoves[1]);
+    // The first cell, clicked while stepped back, would be taken alone if it
+    // reached the waiting game; clicked twice, one click finds it waiting.
+    ASSERT_TRUE(repeatUntilRecorded([&] {
+        press("<");
+        EXPECT_EQ(text(Row::status), "Black's turn -- Showing previous state");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            pressCell(whiteMoves[0]);
+            if (QTest::qWaitFor([&] { return game->getStateCount() == 3; }, 50)) {
+                return;
+            }
+        }
+        press(">>");
+        EXPECT_EQ(text(Row::status), "White's turn -- Make your move");
+        pressCell(whiteMoves[1]);
+    }));
 
     ASSERT_TRUE(waitForText(Row::counter, "State #3 of 3"));
     EXPECT_EQ(newestPosition().board().cellAt(whiteMoves[0].first, whiteMoves[0].second), OthelloCell::empty);
@@ -286,7 +337,7 @@ TEST_F(SingleGameViewTest, BackedUpViewKeepsItsPositionWhileTheGameGoesOnUntilIt
 {
     show(human("Ann"), human("Bob"));
     for (int move = 2; move <= 10; ++move) {
-        pressCell(validMoves(newestPosition()).front());
+        ASSERT_TRUE(clickCell(validMoves(newestPosition()).front()));
         ASSERT_TRUE(waitForText(Row::counter, QString("State #%1 of %1").arg(move)));
     }
 
@@ -297,8 +348,7 @@ TEST_F(SingleGameViewTest, BackedUpViewKeepsItsPositionWhileTheGameGoesOnUntilIt
     const QString shownBlackScore = text(Row::blackScore);
 
     // The game goes on without the tab: the move comes straight to the game.
-    const Cell eleventh = validMoves(newestPosition()).front();
-    game->handleCellClick(eleventh.first, eleventh.second);
+    ASSERT_TRUE(handOverClick(validMoves(newestPosition()).front()));
     ASSERT_TRUE(waitForText(Row::counter, "State #9 of 11"));
     EXPECT_EQ(tileVisibility(), shownTiles);
     EXPECT_EQ(text(Row::blackScore), shownBlackScore);
@@ -312,8 +362,7 @@ TEST_F(SingleGameViewTest, BackedUpViewKeepsItsPositionWhileTheGameGoesOnUntilIt
     EXPECT_TRUE(text(Row::status).endsWith("Make your move"));
     EXPECT_EQ(navigationEnabled(), std::vector<bool>({true, true, false, false}));
 
-    const Cell twelfth = validMoves(newestPosition()).front();
-    game->handleCellClick(twelfth.first, twelfth.second);
+    ASSERT_TRUE(handOverClick(validMoves(newestPosition()).front()));
     EXPECT_TRUE(waitForText(Row::counter, "State #12 of 12"));
 }
 
@@ -342,7 +391,7 @@ TEST_F(SingleGameViewTest, EndedGameOfTwoAisShowsGameOverAndCpuTimesWithThreeDec
 TEST_F(SingleGameViewTest, CanceledGameShowsItsReasonOnTheNewestPositionOnly)
 {
     show(human("Ann"), human("Bob"));
-    pressCell(validMoves(newestPosition()).front());
+    ASSERT_TRUE(clickCell(validMoves(newestPosition()).front()));
     ASSERT_TRUE(waitForText(Row::counter, "State #2 of 2"));
 
     game->stop();
@@ -360,6 +409,11 @@ struct OpponentCase {
     GamePlayerType type;
 };
 
+void PrintTo(const OpponentCase& opponent, std::ostream* out)
+{
+    *out << opponent.name;
+}
+
 class SingleGameViewOpponentTest : public SingleGameViewTest, public testing::WithParamInterface<OpponentCase> {};
 
 // A local AI and a network player are both waited for in the same words;
@@ -370,7 +424,7 @@ TEST_P(SingleGameViewOpponentTest, OpponentToMoveIsShownAsAnAiSelectingItsMove)
     AiGate::instance().close();
     show(human("Ann"), isLocal ? localAi("View Test Gated") : networkAi());
 
-    pressCell(validMoves(newestPosition()).front());
+    ASSERT_TRUE(clickCell(validMoves(newestPosition()).front()));
     ASSERT_TRUE(waitForText(Row::status, "White's turn -- AI is selecting its move"));
     EXPECT_EQ(text(Row::counter), "State #2 of 2");
 
@@ -378,7 +432,7 @@ TEST_P(SingleGameViewOpponentTest, OpponentToMoveIsShownAsAnAiSelectingItsMove)
         AiGate::instance().open();
     } else {
         const Cell reply = validMoves(newestPosition()).front();
-        game->handleNetworkMove(reply.first, reply.second);
+        ASSERT_TRUE(repeatUntilRecorded([&] { game->handleNetworkMove(reply.first, reply.second); }));
     }
 
     ASSERT_TRUE(waitForText(Row::counter, "State #3 of 3"));
