@@ -1,5 +1,6 @@
 #include "Connection.hpp"
 
+#include "ClosedPort.hpp"
 #include "Duelink.hpp"
 #include "EventLoopWait.hpp"
 #include "LoopbackGameServer.hpp"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -260,12 +262,9 @@ TEST_F(ConnectionTest, FirstClientErrorStaysUntilALaterClientConnects)
 
 TEST_F(ConnectionTest, RefusedConnectionEndsDisconnectedWithTheTransportsReason)
 {
-    const std::uint16_t closedPort = [] {
-        LoopbackGameServer gone;
-        return gone.getPort();
-    }();
+    const ClosedPort closedPort;
 
-    connection->connect("alice", "127.0.0.1", std::to_string(closedPort), {});
+    connection->connect("alice", "127.0.0.1", std::to_string(closedPort.getPort()), {});
 
     ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 3; }));
     EXPECT_EQ(recorder.statuses, (std::vector<ConnectionStatus>{C, C, D}));
@@ -344,11 +343,8 @@ TEST_F(ConnectionTest, WorkersRunOneAtATimeInRequestOrder)
 // stops comes between the new worker's connecting and the new client's.
 TEST_F(ConnectionTest, LaterAttemptReplacesAFailedClient)
 {
-    const std::uint16_t closedPort = [] {
-        LoopbackGameServer gone;
-        return gone.getPort();
-    }();
-    connection->connect("alice", "127.0.0.1", std::to_string(closedPort), {});
+    const ClosedPort closedPort;
+    connection->connect("alice", "127.0.0.1", std::to_string(closedPort.getPort()), {});
     ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 3; }));
     ASSERT_TRUE(waitForWorkers());
     recorder.statuses.clear();

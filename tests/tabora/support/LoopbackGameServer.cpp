@@ -3,6 +3,7 @@
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/read_until.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
 #include <boost/asio/buffers_iterator.hpp>
@@ -42,15 +43,28 @@ void LoopbackGameServer::setLineHandler(LineHandler handler)
 
 void LoopbackGameServer::sendLine(const std::string& line)
 {
-    boost::asio::post(ioContext, [this, line]() {
-        if (!currentSession) {
-            return;
-        }
-        currentSession->writeQueue.push_back(line + "\r\n");
-        if (currentSession->writeQueue.size() == 1) {
-            startWrite(currentSession);
+    boost::asio::post(ioContext, [this, line]() { queueLine(line); });
+}
+
+void LoopbackGameServer::sendLineAfter(std::chrono::milliseconds delay, const std::string& line)
+{
+    auto timer = std::make_shared<boost::asio::steady_timer>(ioContext, delay);
+    timer->async_wait([this, timer, line](const boost::system::error_code& errorCode) {
+        if (!errorCode) {
+            queueLine(line);
         }
     });
+}
+
+void LoopbackGameServer::queueLine(const std::string& line)
+{
+    if (!currentSession) {
+        return;
+    }
+    currentSession->writeQueue.push_back(line + "\r\n");
+    if (currentSession->writeQueue.size() == 1) {
+        startWrite(currentSession);
+    }
 }
 
 void LoopbackGameServer::dropClient()

@@ -4,6 +4,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/streambuf.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,6 +34,8 @@ public:
     void setLineHandler(LineHandler handler);
     // Sends a line (CR LF added) to the current client; dropped without one.
     void sendLine(const std::string& line);
+    // Sends a line to the current client once the delay has passed.
+    void sendLineAfter(std::chrono::milliseconds delay, const std::string& line);
     // Closes the socket of the current client.
     void dropClient();
 
@@ -52,6 +55,7 @@ private:
     void startAccept();
     void startRead(const std::shared_ptr<Session>& session);
     void startWrite(const std::shared_ptr<Session>& session);
+    void queueLine(const std::string& line);
 
     boost::asio::io_context ioContext;
     boost::asio::ip::tcp::acceptor acceptor;

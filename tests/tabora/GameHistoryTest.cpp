@@ -1,0 +1,470 @@
+#include "GameHistory.hpp"
+
+#include "Connection.hpp"
+#include "EventLoopWait.hpp"
+#include "GamePlayer.hpp"
+#include "GamePlayerCollection.hpp"
+#include "GridoraState.hpp"
+#include "GridoraStateFactory.hpp"
+#include "LoopbackGameServer.hpp"
+#include "Mindra.hpp"
+#include "SingleGame.hpp"
+#include "SingleGameState.hpp"
+
+#include <valdro/factory/DynamicFactory.hpp>
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string NIL_ID = "00000000-0000-0000-0000-000000000000";
+const std::string BOB_AI_ID = "0123abcd-0000-4000-8000-00000000beef";
+const std::string GAME_ID = "fedc9876-1111-4222-8333-444455556666";
+const std::string OTHER_GAME_ID = "aaaabbbb-1111-4222-8333-444455556666";
+const std::string STOP_TEXT = "Either you or the other player disconnected and abandoned the game";
+const std::string TEST_AI = "First Move Test AI";
+const std::string PROVIDED_AI = "Greedy (Provided)";
+
+std::optional<std::pair<int, int>> firstValidMove(const GridoraState& state)
+{
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            if (state.isValidMove(x, y)) {
+                return std::make_pair(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Plays the first cell that the rules allow: a predictable local AI.
+class FirstMoveAi : public Mindra {
+public:
+    std::pair<int, int> chooseMove(const GridoraState& state) override
+    {
+        return firstValidMove(state).value_or(std::make_pair(0, 0));
+    }
+};
+
+const bool firstMoveAiRegistered = valdro::factory::DynamicFactory<Mindra>::instance().registerType<FirstMoveAi>(TEST_AI);
+
+std::string unquote(const std::string& token)
+{
+    return token.size() >= 2 ? token.substr(1, token.size() - 2) : token;
+}
+
+// The server's side of the games: logs the user in, offers Bob's AI, confirms
+// game starts when told to, checks every move the client sends against its own
+// copy of the game, and answers with the first allowed move whenever its AI is
+// to move. Runs on the server's thread; the test reads it under the lock.
+class Referee {
+public:
+    explicit Referee(LoopbackGameServer& server) : server(server) {}
+
+    void handle(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::istringstream tokens(line);
+        std::string keyword;
+        tokens >> keyword;
+        if (keyword == "OTHELLO_HELLO") {
+            server.sendLine("WELCOME @alice");
+            server.sendLine("AI_AVAILABLE \"" + BOB_AI_ID + "\" @bob \"Bob AI\"");
+        } else if (keyword == "GAME_START" && confirmsStarts) {
+            std::string gameNumber, aiId, colour;
+            tokens >> gameNumber >> aiId >> colour;
+            beginGame(colour == "BLACK");
+            server.sendLine("GAME_STARTED " + gameNumber + " \"" + GAME_ID + "\"");
+            playServerMoves();
+        } else if (keyword == "GAME_MOVE" && state) {
+            std::string gameId;
+            int x = -1;
+            int y = -1;
+            tokens >> gameId >> x >> y;
+            const bool clientsTurn = serverIsBlack ? state->isWhiteTurn() : state->isBlackTurn();
+            if (unquote(gameId) != GAME_ID || !clientsTurn || !state->isValidMove(x, y)) {
+                ++faults;
+                return;
+            }
+            state->makeMove(x, y);
+            ++clientMoves;
+            playServerMoves();
+        } else if (keyword == "GAME_ENDED") {
+            ++gameEndsReceived;
+        }
+    }
+
+    // For a game the server itself requests.
+    void beginRequestedGame(bool serverIsBlack, bool serverAnswersMoves)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        answersMoves = serverAnswersMoves;
+        beginGame(serverIsBlack);
+    }
+
+    void setConfirmsStarts(bool confirms)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        confirmsStarts = confirms;
+    }
+
+    template <typename Function>
+    auto locked(Function function) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return function();
+    }
+
+    int getFaults() const { return locked([this]() { return faults; }); }
+    int getClientMoves() const { return locked([this]() { return clientMoves; }); }
+    int getGameEndsReceived() const { return locked([this]() { return gameEndsReceived; }); }
+    bool isOver() const { return locked([this]() { return state && state->isGameOver(); }); }
+    std::pair<int, int> getScores() const
+    {
+        return locked([this]() { return std::make_pair(state->blackScore(), state->whiteScore()); });
+    }
+
+private:
+    void beginGame(bool isBlack)
+    {
+        serverIsBlack = isBlack;
+        state = GridoraStateFactory().makeNewGameState(8, 8);
+    }
+
+    // When the client has to pass, the server moves again. A game takes a
+    // move only while it waits for one, so each further move follows after the
+    // same pause that a real peer keeps before every move it sends.
+    void playServerMoves()
+    {
+        std::chrono::milliseconds delay{0};
+        while (answersMoves && !state->isGameOver() && (serverIsBlack ? state->isBlackTurn() : state->isWhiteTurn())) {
+            const auto move = *firstValidMove(*state);
+            state->makeMove(move.first, move.second);
+            server.sendLineAfter(delay, "GAME_MOVE \"" + GAME_ID + "\" " + std::to_string(move.first) + " "
+                                            + std::to_string(move.second));
+            delay += 100ms;
+        }
+    }
+
+    LoopbackGameServer& server;
+    mutable std::mutex mutex;
+    bool confirmsStarts = true;
+    bool answersMoves = true;
+    bool serverIsBlack = false;
+    std::unique_ptr<GridoraState> state;
+    int faults = 0;
+    int clientMoves = 0;
+    int gameEndsReceived = 0;
+};
+
+// Receives the history's announcements on the GUI thread.
+class HistoryRecorder : public QObject {
+public:
+    void recordStarted(int gameIndex) { started.push_back(gameIndex); }
+    void recordUpdated(int gameIndex) { ++updates[gameIndex]; }
+
+    std::vector<int> started;
+    std::map<int, int> updates;
+};
+
+std::vector<std::string> withoutPings(std::vector<std::string> lines)
+{
+    lines.erase(std::remove(lines.begin(), lines.end(), "PING"), lines.end());
+    return lines;
+}
+
+int countCpuMoves(const SingleGame& game)
+{
+    const auto states = game.getStates();
+    return static_cast<int>(std::count_if(states.begin(), states.end(),
+                                          [](const SingleGameState* state) { return state->wasLastMoveCpu(); }));
+}
+
+// The history with its wrapper and players, wired as the setup tab wires
+// them, logged in at a loopback server that referees the games.
+class GameHistoryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(firstMoveAiRegistered);
+        server.setLineHandler([this](const std::string& line) { referee.handle(line); });
+
+        QObject::connect(connection.get(), &Connection::onConnectionStatusChanged, players.get(),
+                         &GamePlayerCollection::onConnectionStatusChanged, Qt::BlockingQueuedConnection);
+        QObject::connect(connection.get(), &Connection::onNetworkAiAvailable, players.get(),
+                         &GamePlayerCollection::onNetworkAiAvailable, Qt::BlockingQueuedConnection);
+        QObject::connect(connection.get(), &Connection::onNetworkAiUnavailable, players.get(),
+                         &GamePlayerCollection::onNetworkAiUnavailable, Qt::BlockingQueuedConnection);
+        QObject::connect(connection.get(), &Connection::onConnectionStatusChanged, history.get(),
+                         &GameHistory::onConnectionStatusChanged, Qt::BlockingQueuedConnection);
+        QObject::connect(connection.get(), &Connection::onNetworkGameStarted, history.get(),
+                         &GameHistory::onNetworkGameStarted, Qt::BlockingQueuedConnection);
+        QObject::connect(connection.get(), &Connection::onNetworkGameRequest, history.get(),
+                         &GameHistory::onNetworkGameRequest, Qt::BlockingQueuedConnection);
+        QObject::connect(connection.get(), &Connection::onNetworkGameAbandoned, history.get(),
+                         &GameHistory::onNetworkGameAbandoned, Qt::BlockingQueuedConnection);
+        QObject::connect(connection.get(), &Connection::onNetworkGameMove, history.get(),
+                         &GameHistory::onNetworkGameMove, Qt::BlockingQueuedConnection);
+        QObject::connect(history.get(), &GameHistory::onGameStarted, &recorder, &HistoryRecorder::recordStarted);
+        QObject::connect(history.get(), &GameHistory::onGameUpdated, &recorder, &HistoryRecorder::recordUpdated);
+        players->loadLocalPlayers();
+
+        connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {TEST_AI});
+        ASSERT_TRUE(waitUntil([this]() { return players->getNetworkPlayerCount() == 1; }));
+    }
+
+    // The history goes first, as with the setup tab; the wrapper is left with
+    // no running client, so no I/O thread waits on the GUI thread meanwhile.
+    void TearDown() override
+    {
+        history.reset();
+        connection->disconnect();
+        EXPECT_TRUE(waitUntil([this]() { return connection.use_count() == 1; }));
+        EXPECT_TRUE(SingleGame::waitForGameThreads(20s));
+    }
+
+    const GamePlayer& localPlayer(const std::string& displayName) const
+    {
+        for (int i = 0; i < players->getLocalPlayerCount(); ++i) {
+            if (players->getLocalPlayer(i).getDisplayName() == displayName) {
+                return players->getLocalPlayer(i);
+            }
+        }
+        return players->getLocalPlayer(-1);
+    }
+
+    const GamePlayer& human() const { return players->getLocalPlayer(0); }
+    const GamePlayer& bobsAi() const { return players->getNetworkPlayer(0); }
+
+    // Every position of the game has reached the history, so every move it
+    // made has been handled.
+    bool waitForEndHandled(int gameIndex)
+    {
+        return waitUntil([this, gameIndex]() {
+            const auto game = history->getGame(gameIndex);
+            return (game->isEnded() || game->isCanceled())
+                && recorder.updates[gameIndex] >= static_cast<int>(game->getStateCount()) - 1;
+        }, 60s);
+    }
+
+    // A game drops a click that comes before its thread waits for one; a
+    // running game takes a repeated click sooner or later, a stopped one never.
+    static bool clickUntilTaken(SingleGame& game, int x, int y)
+    {
+        const unsigned int before = game.getStateCount();
+        return waitUntil([&]() {
+            game.handleCellClick(x, y);
+            return game.getStateCount() > before;
+        });
+    }
+
+    // A line the client sends after everything before it has gone out.
+    bool waitForMarkerSent()
+    {
+        connection->startGame(99, AiId(BOB_AI_ID), true, AiName("marker"));
+        return waitUntil([this]() {
+            const auto lines = server.getReceivedLines();
+            return !lines.empty() && lines.back().rfind("GAME_START 99 ", 0) == 0;
+        });
+    }
+
+    // A server line after everything before it has been handled.
+    bool waitForMarkerReceived()
+    {
+        const int before = players->getNetworkPlayerCount();
+        server.sendLine("AI_AVAILABLE \"" + BOB_AI_ID + "\" @bob \"Marker\"");
+        return waitUntil([this, before]() { return players->getNetworkPlayerCount() == before + 1; });
+    }
+
+    LoopbackGameServer server;
+    Referee referee{server};
+    std::shared_ptr<Connection> connection = std::make_shared<Connection>();
+    std::shared_ptr<GamePlayerCollection> players = std::make_shared<GamePlayerCollection>();
+    std::unique_ptr<GameHistory> history = std::make_unique<GameHistory>(connection, players);
+    HistoryRecorder recorder;
+};
+
+class GameHistoryNetworkGameTest : public GameHistoryTest, public testing::WithParamInterface<bool> {};
+
+// The network AI on either colour: the start request names it, the game
+// starts when the server confirms it, each local move goes out after the
+// pause, no server move is sent back, and the end follows the last move.
+TEST_P(GameHistoryNetworkGameTest, IsPlayedToItsEndWithItsLinesOnTheWire)
+{
+    const bool networkIsBlack = GetParam();
+    const GamePlayer& local = localPlayer(TEST_AI);
+
+    history->createGame(networkIsBlack ? bobsAi() : local, networkIsBlack ? local : bobsAi());
+
+    ASSERT_TRUE(waitForEndHandled(0));
+    ASSERT_TRUE(waitUntil([this]() { return referee.getGameEndsReceived() == 1; }));
+    const auto game = history->getGame(0);
+    EXPECT_EQ(recorder.started, std::vector<int>{0});
+    EXPECT_EQ(game->getNetworkGameId().toString(), GAME_ID);
+    EXPECT_TRUE(game->isEnded());
+    EXPECT_FALSE(game->isCanceled());
+    EXPECT_EQ(referee.getFaults(), 0);
+    EXPECT_TRUE(referee.isOver());
+    const GridoraState& finalState = *game->getLastState()->getGridoraState();
+    EXPECT_EQ(referee.getScores(), std::make_pair(finalState.blackScore(), finalState.whiteScore()));
+
+    const auto lines = withoutPings(server.getReceivedLines());
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "OTHELLO_HELLO  2 @alice \"" + TEST_AI + "\"");
+    EXPECT_EQ(lines[1], "GAME_START 0 \"" + BOB_AI_ID + "\" " + (networkIsBlack ? "BLACK" : "WHITE")
+                            + " @alice \"" + TEST_AI + "\"");
+    const std::vector<std::string> moves(lines.begin() + 2, lines.end() - 1);
+    EXPECT_EQ(static_cast<int>(moves.size()), countCpuMoves(*game));
+    EXPECT_EQ(referee.getClientMoves(), countCpuMoves(*game));
+    for (const std::string& move : moves) {
+        EXPECT_EQ(move.rfind("GAME_MOVE \"" + GAME_ID + "\" ", 0), 0u) << move;
+    }
+    EXPECT_EQ(lines.back(), "GAME_ENDED \"" + GAME_ID + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkColour, GameHistoryNetworkGameTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "NetworkPlaysBlack" : "NetworkPlaysWhite");
+                         });
+
+// A game set up against a network AI keeps its index but waits, unstarted,
+// for the server; a later local game starts and is announced at once.
+// Only the waiting game honours a confirmation, and only once.
+TEST_F(GameHistoryTest, NetworkGameWaitsForTheServerWhileLaterGamesStart)
+{
+    referee.setConfirmsStarts(false);
+
+    history->createGame(human(), bobsAi());
+    history->createGame(human(), human());
+    ASSERT_TRUE(waitUntil([this]() { return server.getReceivedLines().size() == 2; }));
+    EXPECT_EQ(recorder.started, std::vector<int>{1});
+    EXPECT_EQ(history->getGameCount(), 2);
+
+    server.sendLine("GAME_STARTED 1 \"" + OTHER_GAME_ID + "\"");
+    server.sendLine("GAME_STARTED 2 \"" + OTHER_GAME_ID + "\"");
+    server.sendLine("GAME_STARTED -1 \"" + OTHER_GAME_ID + "\"");
+    server.sendLine("GAME_STARTED 0 \"" + GAME_ID + "\"");
+    server.sendLine("GAME_STARTED 0 \"" + OTHER_GAME_ID + "\"");
+    ASSERT_TRUE(waitForMarkerReceived());
+
+    EXPECT_EQ(recorder.started, (std::vector<int>{1, 0}));
+    EXPECT_EQ(history->getGame(0)->getNetworkGameId().toString(), GAME_ID);
+    EXPECT_EQ(history->getGame(1)->getNetworkGameId().toString(), NIL_ID);
+}
+
+TEST_F(GameHistoryTest, LocalGameStartsAtOnceAndSendsNothing)
+{
+    const GamePlayer& local = localPlayer(TEST_AI);
+
+    history->createGame(local, local);
+
+    EXPECT_EQ(recorder.started, std::vector<int>{0});
+    ASSERT_TRUE(waitForEndHandled(0));
+    EXPECT_TRUE(history->getGame(0)->isEnded());
+    ASSERT_TRUE(waitForMarkerSent());
+    EXPECT_EQ(withoutPings(server.getReceivedLines()).size(), 2u);
+}
+
+// Another user's request: the named local AI plays the requested colour, the
+// game starts at once under the request's id, nothing answers the request,
+// and the game is played to its end against the server.
+TEST_F(GameHistoryTest, RequestedGameIsPlayedByTheProvidedAi)
+{
+    referee.beginRequestedGame(false, true);
+
+    server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"" + PROVIDED_AI + "\" BLACK @carol \"Carol AI\"");
+
+    ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() == 1; }));
+    const auto game = history->getGame(0);
+    EXPECT_EQ(recorder.started, std::vector<int>{0});
+    EXPECT_FALSE(game->isLaunchedLocally());
+    EXPECT_EQ(game->getNetworkGameId().toString(), GAME_ID);
+    EXPECT_EQ(game->getBlackName(), PROVIDED_AI);
+    EXPECT_EQ(game->getWhiteName(), "@carol - Carol AI");
+    EXPECT_EQ(game->getWhitePlayerType(), GamePlayerType::network);
+
+    ASSERT_TRUE(waitForEndHandled(0));
+    ASSERT_TRUE(waitUntil([this]() { return referee.getGameEndsReceived() == 1; }));
+    EXPECT_TRUE(game->isEnded());
+    EXPECT_EQ(referee.getFaults(), 0);
+    EXPECT_EQ(referee.getClientMoves(), countCpuMoves(*game));
+    const auto lines = withoutPings(server.getReceivedLines());
+    EXPECT_EQ(lines[1].rfind("GAME_MOVE ", 0), 0u);
+    EXPECT_EQ(lines.back(), "GAME_ENDED \"" + GAME_ID + "\"");
+}
+
+TEST_F(GameHistoryTest, RequestForAnAiThatIsNotHereIsDropped)
+{
+    server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"No Such AI\" BLACK @carol \"Carol AI\"");
+    ASSERT_TRUE(waitForMarkerReceived());
+
+    EXPECT_EQ(history->getGameCount(), 0);
+    ASSERT_TRUE(waitForMarkerSent());
+    EXPECT_EQ(withoutPings(server.getReceivedLines()).size(), 2u);
+}
+
+// Network messages find games by id; the nil id marks games without one and
+// reaches none of them, so it cannot stop a local game.
+TEST_F(GameHistoryTest, AbandonmentStopsOnlyTheGameWithThatId)
+{
+    referee.beginRequestedGame(true, false);
+    server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"" + TEST_AI + "\" WHITE @carol \"Carol AI\"");
+    ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() == 1; }));
+    history->createGame(human(), human());
+
+    server.sendLine("GAME_ABANDONED \"" + NIL_ID + "\"");
+    server.sendLine("GAME_MOVE \"" + NIL_ID + "\" 2 3");
+    server.sendLine("GAME_ABANDONED \"" + OTHER_GAME_ID + "\"");
+    server.sendLine("GAME_ABANDONED \"" + GAME_ID + "\"");
+
+    const auto requested = history->getGame(0);
+    const auto local = history->getGame(1);
+    ASSERT_TRUE(waitUntil([&]() { return requested->isCanceled(); }));
+    EXPECT_EQ(requested->getCancellationReason(), STOP_TEXT);
+    ASSERT_TRUE(clickUntilTaken(*local, 2, 3));
+    EXPECT_FALSE(local->isCanceled());
+}
+
+// The dropped connection stops the running network game with the stop text;
+// a local game plays on and a game waiting for the server keeps waiting.
+TEST_F(GameHistoryTest, DroppedConnectionCancelsTheRunningNetworkGame)
+{
+    referee.setConfirmsStarts(false);
+    history->createGame(human(), bobsAi());
+    referee.beginRequestedGame(true, false);
+    server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"" + TEST_AI + "\" WHITE @carol \"Carol AI\"");
+    ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() == 2; }));
+    history->createGame(human(), human());
+
+    server.dropClient();
+
+    const auto waiting = history->getGame(0);
+    const auto requested = history->getGame(1);
+    const auto local = history->getGame(2);
+    ASSERT_TRUE(waitUntil([&]() { return requested->isCanceled(); }));
+    EXPECT_EQ(requested->getCancellationReason(), STOP_TEXT);
+    EXPECT_EQ(connection->getConnectionStatus(), ConnectionStatus::disconnected);
+    EXPECT_EQ(players->getNetworkPlayerCount(), 0);
+    ASSERT_TRUE(clickUntilTaken(*local, 2, 3));
+    EXPECT_FALSE(local->isCanceled());
+    EXPECT_FALSE(waiting->isCanceled());
+    EXPECT_EQ(waiting->getStateCount(), 1u);
+    EXPECT_EQ(recorder.started, (std::vector<int>{1, 2}));
+}
+
+} // namespace
