@@ -1,10 +1,12 @@
 #include "CustomTabWidget.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTabBar>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,10 +15,21 @@
 
 namespace {
 
+// Fusion, Qt's default style, paints tab bars, tables and choosers partly on
+// Qt's own pooled threads, handing the work over through a semaphore that
+// ThreadSanitizer cannot see; the plain Windows style paints on this thread.
+void usePlainStyle()
+{
+    if (QApplication::style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0) {
+        QApplication::setStyle(QStringLiteral("Windows"));
+    }
+}
+
 class CustomTabWidgetTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        usePlainStyle();
         tabs = std::make_unique<CustomTabWidget>(nullptr);
         setupPage = new QLineEdit(nullptr);
         tabs->addTab(setupPage, QStringLiteral("Setup"));

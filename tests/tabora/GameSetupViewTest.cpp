@@ -9,16 +9,19 @@
 #include "valdro/factory/DynamicFactory.hpp"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,16 +111,36 @@ void doubleClickRow(QTableWidget* table, int row, int column)
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 }
 
+// Fusion, Qt's default style, paints tab bars, tables and choosers partly on
+// Qt's own pooled threads, handing the work over through a semaphore that
+// ThreadSanitizer cannot see; the plain Windows style paints on this thread.
+void usePlainStyle()
+{
+    if (QApplication::style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0) {
+        QApplication::setStyle(QStringLiteral("Windows"));
+    }
+}
+
 class GameSetupViewTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        usePlainStyle();
         view = std::make_unique<GameSetupView>(nullptr);
         QObject::connect(view.get(), &GameSetupView::onDisplayGame, view.get(),
                          [this](std::shared_ptr<SingleGame> game) { displayed.push_back(std::move(game)); });
         view->resize(700, 700);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    // Games stopped with the tab may still be finishing on their threads;
+    // they must be done before the process tears down what they use.
+    void TearDown() override
+    {
+        view.reset();
+        displayed.clear();
+        EXPECT_TRUE(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
     }
 
     template <typename Widget>

@@ -17,10 +17,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,10 +60,21 @@ QLabel* labelStartingWith(QWidget* root, const QString& text)
     return nullptr;
 }
 
+// Fusion, Qt's default style, paints tab bars, tables and choosers partly on
+// Qt's own pooled threads, handing the work over through a semaphore that
+// ThreadSanitizer cannot see; the plain Windows style paints on this thread.
+void usePlainStyle()
+{
+    if (QApplication::style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0) {
+        QApplication::setStyle(QStringLiteral("Windows"));
+    }
+}
+
 class OthelloWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        usePlainStyle();
         window = std::make_unique<OthelloWindow>();
         tabs = window->findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
@@ -72,6 +85,15 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
+    }
+
+    // Games stopped with the tab may still be finishing on their threads;
+    // they must be done before the process tears down what they use.
+    void TearDown() override
+    {
+        window.reset();
+        displayed.clear();
+        EXPECT_TRUE(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
     }
 
     template <typename Widget>

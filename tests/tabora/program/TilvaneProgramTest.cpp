@@ -29,8 +29,13 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
 }
 
 // The host program under the offscreen platform, with the test driver's mode.
-std::unique_ptr<QProcess> startProgram(const QStringList& arguments, const QString& mode, int port = 0)
+// Qt's default style, Fusion, paints partly on Qt's own pooled threads through a
+// hand-off that ThreadSanitizer cannot see; the plain Windows style, chosen with
+// Qt's own option, which never reaches the plug-in loader, does not.
+std::unique_ptr<QProcess> startProgram(QStringList arguments, const QString& mode, int port = 0)
 {
+    arguments.prepend(QStringLiteral("Windows"));
+    arguments.prepend(QStringLiteral("-style"));
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
