@@ -33,6 +33,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -459,6 +460,21 @@ TEST_F(SingleGameViewTest, CloseEmitsOnGameClosedWithTheViewAndChangesNothing)
     EXPECT_EQ(closedSpy.at(0).at(0).value<SingleGameView*>(), view.get());
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(text(Row::counter), "State #1 of 1");
+}
+
+TEST_F(SingleGameViewTest, DestroyingTheTabWhileTheGameWaitsForItLetsTheGameGoOn)
+{
+    show(localAi("View Test First Move"), localAi("View Test First Move"));
+    // Without the event loop the game thread stops at its first refresh of the tab.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (game->getStateCount() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(game->getStateCount(), 2U);
+
+    view.reset();
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return game->isEnded(); }, 10000));
 }
 
 // Renders the shown tab and reads back pixels where the geometry puts the

@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QString>
 
+#include <cstddef>
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
