@@ -30,7 +30,7 @@ function(tilvane_add_test name)
     if(ARG_QT)
         list(APPEND environment "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
         file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
-        # Qt warns about a runtime folder that others may read.
+        # Qt insists that the runtime folder is private to its owner.
         file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     endif()
     list(APPEND environment

@@ -14,7 +14,8 @@ cmake --build "$build" -j 4
 mkdir -p "$build/corpus" "$build/artifacts"
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"$build/OthelloMessageParserFuzz" \
+# libFuzzer reports every new input; keep that in a log and show the outcome.
+if ! "$build/OthelloMessageParserFuzz" \
     -max_total_time="$seconds" \
     -timeout=10 \
     -rss_limit_mb=2048 \
@@ -22,4 +23,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     -print_final_stats=1 \
     -dict=fuzz/protocol.dict \
     -artifact_prefix="$build/artifacts/" \
-    "$build/corpus" fuzz/corpus
+    "$build/corpus" fuzz/corpus > "$build/fuzz.log" 2>&1; then
+    cat "$build/fuzz.log"
+    echo "The protocol parser's fuzz target failed; see $build/artifacts/." >&2
+    exit 1
+fi
+grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' "$build/fuzz.log"

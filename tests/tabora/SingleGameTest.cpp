@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -118,6 +119,20 @@ public:
     std::pair<int, int> chooseMove(const GridoraState&) override { return {0, 0}; }
 };
 
+// Uses a known amount of processor time before it plays the first legal cell.
+class BurningMindra final : public Mindra {
+public:
+    static constexpr std::clock_t burnTicks = 20000; // 20 ms at 1,000,000 ticks per second
+
+    std::pair<int, int> chooseMove(const GridoraState& state) override
+    {
+        const std::clock_t start = std::clock();
+        while (std::clock() - start < burnTicks) {
+        }
+        return validMoves(state).front();
+    }
+};
+
 // Registered before main, while no game thread reads the registry.
 const bool registered = [] {
     auto& factory = valdro::factory::DynamicFactory<Mindra>::instance();
@@ -125,6 +140,7 @@ const bool registered = [] {
     factory.registerType<SlowMindra>("Slow");
     factory.registerType<ThrowingMindra>("Throwing");
     factory.registerType<IllegalMindra>("Illegal");
+    factory.registerType<BurningMindra>("Burning");
     return true;
 }();
 
@@ -294,6 +310,19 @@ TEST(SingleGameTest, TwoLocalAisPlayToTheEndWithANewAiForEveryMove)
     EXPECT_EQ(game.getStateCount(), states.size());
 }
 
+TEST(SingleGameTest, AiMoveRecordsTheProcessorTimeItTook)
+{
+    SingleGame game(0, localAi("Burning"), human(), true);
+
+    game.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.getStateCount() == 2; }, 10000));
+
+    EXPECT_TRUE(game.getLastState()->wasLastMoveCpu());
+    EXPECT_GE(game.getLastState()->getLastMoveCpuSeconds(), BurningMindra::burnTicks / 1000000.0);
+    game.stop();
+    EXPECT_TRUE(allGameThreadsEnd());
+}
+
 TEST(SingleGameTest, StopBeforeStartHasNoEffect)
 {
     SingleGame game(0, localAi("Random (Provided)"), localAi("Greedy (Provided)"), true);
@@ -371,7 +400,8 @@ TEST(SingleGameTest, LaterOfTwoClicksWins)
                 game.handleCellClick(firstClick.first, firstClick.second);
                 game.handleCellClick(laterClick.first, laterClick.second);
             },
-            [&] { return game.getStateCount() == 2; }));
+            // The move and its update: the log must not go while the game thread is still in it.
+            [&] { return log.entries().size() == 2; }));
         ASSERT_EQ(log.moves().size(), 1U);
         applied.push_back(log.moves().front());
     }

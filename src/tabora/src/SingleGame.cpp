@@ -17,7 +17,8 @@
 
 namespace {
 
-const std::string stopText = "Either you or the other player disconnected and abandoned the game";
+// No destructor: a detached game thread may set it after static destruction has begun.
+constexpr char stopText[] = "Either you or the other player disconnected and abandoned the game";
 const std::string nilGameId = "00000000-0000-0000-0000-000000000000";
 
 std::unique_ptr<Mindra> makeAi(GamePlayerType playerType, const std::string& playerAiTypeName)
