@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it.
+# Installs what is missing, builds the program and starts it with the example
+# AI plug-in. Arguments are passed on: further AI plug-in paths, or Qt options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +9,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
 cmake --build build/release -j "$(nproc)"
 
 program=build/release/src/host/tilvane
+example_plugin=build/release/src/example_plugin/libtilvane_example_ai.so
 if [[ ! -x $program ]]; then
     echo "The libraries are built, but the desktop program is not yet built: there is nothing to start."
     exit 0
@@ -16,4 +18,5 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; 
     echo "No display found (DISPLAY is not set): the desktop program needs a graphical session." >&2
     exit 1
 fi
-exec "$program" "$@"
+# The example AI plug-in comes first; further plug-in paths may follow.
+exec "$program" "$example_plugin" "$@"

@@ -1,7 +1,8 @@
 #pragma once
 
-// The state of the connection to the game server; a logged-in client is connected.
-enum class ConnectionStatus : int {
+// The state of the server connection as the application sees it; a client that
+// has logged in is simply connected.
+enum class ConnectionStatus {
     disconnected = 0,
     connecting = 1,
     connected = 2,
