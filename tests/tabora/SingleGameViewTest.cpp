@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -106,11 +107,20 @@ public:
     }
 };
 
+class ThrowingAi : public Mindra {
+public:
+    std::pair<int, int> chooseMove(const GridoraState&) override
+    {
+        throw std::runtime_error("<b>lost</b> the board");
+    }
+};
+
 // Registered before main, so no game thread ever sees the registry change.
 const bool aisRegistered = [] {
     auto& factory = valdro::factory::DynamicFactory<Mindra>::instance();
     factory.registerType<FirstMoveAi>("View Test First Move");
     factory.registerType<GatedAi>("View Test Gated");
+    factory.registerType<ThrowingAi>("View Test Throwing");
     return true;
 }();
 
@@ -175,12 +185,14 @@ protected:
 
     QGridLayout* grid() const { return qobject_cast<QGridLayout*>(view->layout()); }
 
-    QString text(Row row) const
+    QLabel* label(Row row) const
     {
         static const std::pair<int, int> positions[] = {{0, 1}, {1, 0}, {1, 2}, {2, 0}, {2, 2}, {4, 0}, {5, 0}};
         const auto [gridRow, gridColumn] = positions[static_cast<int>(row)];
-        return qobject_cast<QLabel*>(grid()->itemAtPosition(gridRow, gridColumn)->widget())->text();
+        return qobject_cast<QLabel*>(grid()->itemAtPosition(gridRow, gridColumn)->widget());
     }
+
+    QString text(Row row) const { return label(row)->text(); }
 
     BoardView* board() const { return qobject_cast<BoardView*>(grid()->itemAtPosition(3, 0)->widget()); }
 
@@ -450,6 +462,24 @@ TEST_P(SingleGameViewOpponentTest, OpponentToMoveIsShownAsAnAiSelectingItsMove)
 INSTANTIATE_TEST_SUITE_P(Opponents, SingleGameViewOpponentTest,
     testing::Values(OpponentCase{"LocalAi", GamePlayerType::ai}, OpponentCase{"Network", GamePlayerType::network}),
     [](const testing::TestParamInfo<OpponentCase>& info) { return std::string(info.param.name); });
+
+// A label that interpreted the markup would show only "Bob" or "lost the
+// board" and need far less room than the whole text.
+TEST_F(SingleGameViewTest, MarkupInANameOrACancellationReasonIsShownAsTyped)
+{
+    show(localAi("View Test Throwing"), human("<b>Bob</b> &amp; Co"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(Row::counter).endsWith(" (canceled)"); }, 10000))
+        << text(Row::counter).toStdString();
+    const QString reason = QString::fromStdString(game->getCancellationReason());
+    ASSERT_TRUE(reason.endsWith(": <b>lost</b> the board")) << reason.toStdString();
+    EXPECT_EQ(text(Row::whiteName), "<b>Bob</b> &amp; Co");
+    EXPECT_EQ(text(Row::status), reason);
+    for (const QLabel* shown : {label(Row::whiteName), label(Row::status)}) {
+        EXPECT_GE(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(shown->text()))
+            << shown->text().toStdString();
+    }
+}
 
 TEST_F(SingleGameViewTest, CloseEmitsOnGameClosedWithTheViewAndChangesNothing)
 {

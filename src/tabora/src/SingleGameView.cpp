@@ -112,6 +112,10 @@ void SingleGameView::buildUi()
     for (QLabel* label : {blackScoreLabel, blackNameLabel, whiteScoreLabel, whiteNameLabel}) {
         setLabelFont(label, 12, true);
     }
+    // Names come from other users and plug-ins; markup in them is shown as
+    // typed, never interpreted.
+    blackNameLabel->setTextFormat(Qt::PlainText);
+    whiteNameLabel->setTextFormat(Qt::PlainText);
 
     boardView = new BoardView();
     connect(boardView, &BoardView::onNonCellClicked, this, &SingleGameView::nonCellClicked);
@@ -119,6 +123,8 @@ void SingleGameView::buildUi()
 
     statusLabel = new QLabel();
     setLabelFont(statusLabel, 12, false);
+    // A cancellation reason may carry an AI's exception text.
+    statusLabel->setTextFormat(Qt::PlainText);
     lastMoveCpuTimeLabel = new QLabel();
     setLabelFont(lastMoveCpuTimeLabel, 12, false);
 
