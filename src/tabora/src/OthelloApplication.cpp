@@ -1,5 +1,6 @@
 #include "OthelloApplication.hpp"
 
+#include "Connection.hpp"
 #include "MindraPluginCollection.hpp"
 #include "OthelloWindow.hpp"
 #include "SingleGame.hpp"
@@ -10,6 +11,9 @@
 #include <string>
 
 namespace {
+
+// How long the end of the run waits for each kind of thread that may outlive the window.
+constexpr std::chrono::seconds exitWait{10};
 
 void loadPlugins(int argc, char** argv)
 {
@@ -34,5 +38,8 @@ void OthelloApplication::run(int argc, char** argv)
     }
     // The window's games are stopped now, but a game thread may still be inside
     // an AI's move; it must end before the process unloads the AIs' code.
-    static_cast<void>(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
+    static_cast<void>(SingleGame::waitForGameThreads(exitWait));
+    // A server connection released on its client's own thread is stopped on a
+    // thread of its own, which must not outlive the process's teardown.
+    static_cast<void>(Connection::waitForClientStops(exitWait));
 }
