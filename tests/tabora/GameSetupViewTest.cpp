@@ -331,6 +331,18 @@ TEST_F(GameSetupViewTest, ConnectingOffersTheUnprovidedLocalAisAndLocksTheForm)
     EXPECT_EQ(chooser("blackPlayerTypeComboBox")->currentIndex(), 0);
 }
 
+// Server bytes reach the status line inside the parser's reason; they are
+// shown as they came, never read as markup.
+TEST_F(GameSetupViewTest, StatusLineShowsMarkupFromTheServerAsTyped)
+{
+    connectToServer();
+
+    ASSERT_TRUE(server.send("\"<b>bold</b>\""));
+
+    ASSERT_TRUE(waitFor([&] { return status().contains("<b>bold</b>"); })) << status().toStdString();
+    EXPECT_EQ(label("networkStatusLabel")->textFormat(), Qt::PlainText);
+}
+
 TEST_F(GameSetupViewTest, NetworkChoiceWaitsForPlayersAndKeepsOneColourLocal)
 {
     connectToServer();

@@ -108,6 +108,8 @@ void GameSetupView::buildUi()
     hostEditor = named(new QLineEdit(nullptr), "hostEditor");
     portEditor = named(new QLineEdit(nullptr), "portEditor");
     networkStatusLabel = named(new QLabel(nullptr), "networkStatusLabel");
+    // It shows texts that carry the server's bytes: never read them as markup.
+    networkStatusLabel->setTextFormat(Qt::PlainText);
 
     auto* serverLocationWidget = new QWidget(nullptr);
     auto* serverLocationLayout = new QFormLayout(nullptr);
