@@ -41,7 +41,9 @@ function(tilvane_add_test name)
     # as the ENVIRONMENT property, so only its first entry would reach the tests. The
     # launcher also serves the discovery run, which needs the headless platform too.
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
+    # The cases' own names say what they hold; the printed values would only add noise.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
 endfunction()

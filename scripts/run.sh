@@ -10,10 +10,6 @@ cmake --build build/release -j "$(nproc)"
 
 program=build/release/src/host/tilvane
 example_plugin=build/release/src/example_plugin/libtilvane_example_ai.so
-if [[ ! -x $program ]]; then
-    echo "The libraries are built, but the desktop program is not yet built: there is nothing to start."
-    exit 0
-fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
     echo "No display found (DISPLAY is not set): the desktop program needs a graphical session." >&2
     exit 1

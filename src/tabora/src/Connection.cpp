@@ -167,10 +167,11 @@ Connection::Connection() : bridge(std::make_shared<ClientToConnectionBridge>(*th
 
 // No worker and no handler can be running here: each shares ownership of the
 // wrapper, and a bridge call only lets go of it once its handler has returned.
-// The bridge goes first, so stopping the client reports to nobody. Released at the end of a bridge call, the wrapper is destroyed on
-// the client's I/O thread, which cannot stop the client (stopping joins that
-// thread): a thread of its own stops and destroys the client instead,
-// touching nothing of the wrapper.
+// The bridge goes first, so stopping the client reports to nobody. Released at
+// the end of a bridge call, the wrapper is destroyed on the client's I/O
+// thread, which cannot stop the client (stopping joins that thread): a thread
+// of its own stops and destroys the client instead, touching nothing of the
+// wrapper.
 Connection::~Connection()
 {
     isClosing = true;
