@@ -401,6 +401,8 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileAWorkerRunsIsDestroyedByTheWork
     ASSERT_TRUE(waitUntil([&]() { return watched.expired(); }));
     ASSERT_FALSE(recorder.statuses.empty());
     EXPECT_EQ(recorder.statuses.front(), C);
+    // The end of the process waits for the worker, which ended the wrapper.
+    EXPECT_TRUE(Connection::waitForDetachedThreads(20s));
 }
 
 // A listener of the test's own on the wrapper's client: tells when the client
@@ -498,7 +500,7 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadSto
     watchdog.join();
 
     ASSERT_TRUE(waitUntil([&]() { return gate.isDelivered && watched.expired(); }));
-    EXPECT_TRUE(Connection::waitForClientStops(20s));
+    EXPECT_TRUE(Connection::waitForDetachedThreads(20s));
     EXPECT_TRUE(watcher->isStopped);
 }
 

@@ -37,13 +37,14 @@ void trim(std::string& text)
 // client cannot be stopped (stopping joins that thread).
 thread_local int bridgeCallDepth = 0;
 
-// Clients being stopped on threads of their own; never destroyed, so a thread
-// still running at the end of the process finds it.
-class ClientStopCount {
+// The wrapper's detached threads still running: its workers and the threads
+// that stop a client; never destroyed, so a thread still running at the end of
+// the process finds it.
+class DetachedThreadCount {
 public:
-    static ClientStopCount& instance()
+    static DetachedThreadCount& instance()
     {
-        static auto* const count = new ClientStopCount;
+        static auto* const count = new DetachedThreadCount;
         return *count;
     }
 
@@ -181,24 +182,24 @@ Connection::~Connection()
         return;
     }
     Duelink* stoppingClient = client.release();
-    ClientStopCount::instance().enter();
+    DetachedThreadCount::instance().enter();
     try {
         std::thread([stoppingClient]() {
             {
                 const std::unique_ptr<Duelink> owned(stoppingClient);
             }
-            ClientStopCount::instance().leave();
+            DetachedThreadCount::instance().leave();
         }).detach();
     } catch (const std::system_error&) {
         // Without a thread to stop it on, the client is left running rather
         // than joining the thread this destructor runs on.
-        ClientStopCount::instance().leave();
+        DetachedThreadCount::instance().leave();
     }
 }
 
-bool Connection::waitForClientStops(std::chrono::milliseconds timeout)
+bool Connection::waitForDetachedThreads(std::chrono::milliseconds timeout)
 {
-    return ClientStopCount::instance().waitUntilNoneRuns(timeout);
+    return DetachedThreadCount::instance().waitUntilNoneRuns(timeout);
 }
 
 void Connection::connect(std::string usernameText, std::string hostText, std::string portText,
@@ -230,22 +231,33 @@ void Connection::startWorker(std::function<void(Connection&)> work)
     const std::uint64_t ticket = nextWorkerTicket;
     // Created under the lock so that, if the thread cannot be created, the
     // ticket is handed back before anyone else draws one.
-    std::thread worker([self, ticket, work = std::move(work)]() {
-        {
-            std::unique_lock<std::mutex> turnLock(self->workerMutex);
-            self->workerTurn.wait(turnLock, [&]() { return self->currentWorkerTicket == ticket; });
-        }
-        try {
-            work(*self);
-        } catch (...) {
-            // Nothing may leave a detached thread; the workers report their own failures.
-        }
-        {
-            std::lock_guard<std::mutex> turnLock(self->workerMutex);
-            ++self->currentWorkerTicket;
-        }
-        self->workerTurn.notify_all();
-    });
+    DetachedThreadCount::instance().enter();
+    std::thread worker;
+    try {
+        worker = std::thread([self, ticket, work = std::move(work)]() mutable {
+            {
+                std::unique_lock<std::mutex> turnLock(self->workerMutex);
+                self->workerTurn.wait(turnLock, [&]() { return self->currentWorkerTicket == ticket; });
+            }
+            try {
+                work(*self);
+            } catch (...) {
+                // Nothing may leave a detached thread; the workers report their own failures.
+            }
+            {
+                std::lock_guard<std::mutex> turnLock(self->workerMutex);
+                ++self->currentWorkerTicket;
+            }
+            self->workerTurn.notify_all();
+            // The wrapper may end here, stopping its client: that belongs to
+            // this thread's work, so it is done before the thread counts as gone.
+            self.reset();
+            DetachedThreadCount::instance().leave();
+        });
+    } catch (...) {
+        DetachedThreadCount::instance().leave();
+        throw;
+    }
     ++nextWorkerTicket;
     worker.detach();
 }

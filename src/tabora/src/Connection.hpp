@@ -50,10 +50,11 @@ public:
     void sendGameMove(const GameId& gameId, int x, int y);
     void sendGameEnded(const GameId& gameId);
 
-    // Waits until every client that a destroyed wrapper left to a thread of
-    // its own has stopped, or the time is up; true when none is left. For the
-    // end of the process, which such a thread must not outlive.
-    static bool waitForClientStops(std::chrono::milliseconds timeout);
+    // Waits until the detached threads of every wrapper have ended (the
+    // connect and disconnect workers, and the threads that stop a client a
+    // destroyed wrapper left behind), or the time is up; true when none is
+    // left. For the end of the process, which such a thread must not outlive.
+    static bool waitForDetachedThreads(std::chrono::milliseconds timeout);
 
 signals:
     void onConnectionStatusChanged(ConnectionStatus status);

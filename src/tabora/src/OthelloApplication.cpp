@@ -39,7 +39,7 @@ void OthelloApplication::run(int argc, char** argv)
     // The window's games are stopped now, but a game thread may still be inside
     // an AI's move; it must end before the process unloads the AIs' code.
     static_cast<void>(SingleGame::waitForGameThreads(exitWait));
-    // A server connection released on its client's own thread is stopped on a
-    // thread of its own, which must not outlive the process's teardown.
-    static_cast<void>(Connection::waitForClientStops(exitWait));
+    // The server connection's workers, and a client released on its own
+    // thread, run on detached threads that must not outlive the teardown.
+    static_cast<void>(Connection::waitForDetachedThreads(exitWait));
 }
