@@ -149,6 +149,8 @@ TEST_F(DuelinkTest, StartAndStopRaiseTheirEventsOnceEach)
     EXPECT_EQ(atReturn[0], "started");
     EXPECT_EQ(atReturn[1], "connecting");
     EXPECT_EQ(events(), (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
+    // The server counts a connection when it accepts it, which may come after the client's stop.
+    EXPECT_TRUE(server.waitForConnections(1));
     EXPECT_EQ(server.connectionCount(), 1u);
 }
 
