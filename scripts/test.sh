@@ -11,16 +11,16 @@ bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+# Each preset builds in build/<preset> (see CMakePresets.json).
 build_and_test() {
-    local folder=$1
-    shift
-    cmake -S . -B "build/$folder" -G Ninja -DTILVANE_WARNINGS_AS_ERRORS=ON "$@"
-    cmake --build "build/$folder" -j "$jobs"
-    ctest --test-dir "build/$folder" --output-on-failure -j "$jobs"
+    local preset=$1
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
 }
 
-build_and_test dev -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_and_test dev
 # A short run of the protocol parser's fuzz target on top of the seeded tests.
 bash scripts/fuzz.sh 20
-build_and_test asan -DCMAKE_BUILD_TYPE=Debug -DTILVANE_SANITIZER=address,undefined -DTILVANE_BUILD_BENCHMARKS=OFF
-build_and_test tsan -DCMAKE_BUILD_TYPE=Debug -DTILVANE_SANITIZER=thread -DTILVANE_BUILD_BENCHMARKS=OFF
+build_and_test asan
+build_and_test tsan
