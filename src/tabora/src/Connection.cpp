@@ -2,6 +2,7 @@
 
 #include "Duelink.hpp"
 #include "DuelinkListener.hpp"
+#include "ThreadCount.hpp"
 
 #include <cctype>
 #include <chrono>
@@ -38,42 +39,13 @@ void trim(std::string& text)
 thread_local int bridgeCallDepth = 0;
 
 // The wrapper's detached threads still running: its workers and the threads
-// that stop a client; never destroyed, so a thread still running at the end of
+// that stop a client. Never destroyed: a thread still running at the end of
 // the process finds it.
-class DetachedThreadCount {
-public:
-    static DetachedThreadCount& instance()
-    {
-        static auto* const count = new DetachedThreadCount;
-        return *count;
-    }
-
-    void enter()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ++running;
-    }
-
-    void leave()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            --running;
-        }
-        condition.notify_all();
-    }
-
-    bool waitUntilNoneRuns(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return condition.wait_for(lock, timeout, [this]() { return running == 0; });
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable condition;
-    int running = 0;
-};
+ThreadCount& detachedThreads()
+{
+    static auto* const count = new ThreadCount;
+    return *count;
+}
 
 } // namespace
 
@@ -182,24 +154,24 @@ Connection::~Connection()
         return;
     }
     Duelink* stoppingClient = client.release();
-    DetachedThreadCount::instance().enter();
+    detachedThreads().enter();
     try {
         std::thread([stoppingClient]() {
             {
                 const std::unique_ptr<Duelink> owned(stoppingClient);
             }
-            DetachedThreadCount::instance().leave();
+            detachedThreads().leave();
         }).detach();
     } catch (const std::system_error&) {
         // Without a thread to stop it on, the client is left running rather
         // than joining the thread this destructor runs on.
-        DetachedThreadCount::instance().leave();
+        detachedThreads().leave();
     }
 }
 
 bool Connection::waitForDetachedThreads(std::chrono::milliseconds timeout)
 {
-    return DetachedThreadCount::instance().waitUntilNoneRuns(timeout);
+    return detachedThreads().waitUntilNoneRuns(timeout);
 }
 
 void Connection::connect(std::string usernameText, std::string hostText, std::string portText,
@@ -231,7 +203,7 @@ void Connection::startWorker(std::function<void(Connection&)> work)
     const std::uint64_t ticket = nextWorkerTicket;
     // Created under the lock so that, if the thread cannot be created, the
     // ticket is handed back before anyone else draws one.
-    DetachedThreadCount::instance().enter();
+    detachedThreads().enter();
     std::thread worker;
     try {
         worker = std::thread([self, ticket, work = std::move(work)]() mutable {
@@ -252,10 +224,10 @@ void Connection::startWorker(std::function<void(Connection&)> work)
             // The wrapper may end here, stopping its client: that belongs to
             // this thread's work, so it is done before the thread counts as gone.
             self.reset();
-            DetachedThreadCount::instance().leave();
+            detachedThreads().leave();
         });
     } catch (...) {
-        DetachedThreadCount::instance().leave();
+        detachedThreads().leave();
         throw;
     }
     ++nextWorkerTicket;

@@ -6,6 +6,7 @@
 #include "Mindra.hpp"
 #include "OthelloException.hpp"
 #include "SingleGameState.hpp"
+#include "ThreadCount.hpp"
 #include "valdro/factory/DynamicFactory.hpp"
 
 #include <condition_variable>
@@ -29,42 +30,13 @@ std::unique_ptr<Mindra> makeAi(GamePlayerType playerType, const std::string& pla
     return valdro::factory::DynamicFactory<Mindra>::instance().make(playerAiTypeName);
 }
 
-// Counts the game threads of the process, so the end of the process can wait for
-// detached ones. Never destroyed: a detached thread may leave after static destruction.
-class GameThreadCount {
-public:
-    static GameThreadCount& instance()
-    {
-        static auto* const count = new GameThreadCount;
-        return *count;
-    }
-
-    void enter()
-    {
-        const std::lock_guard lock(mutex);
-        ++running;
-    }
-
-    void leave()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            --running;
-        }
-        condition.notify_all();
-    }
-
-    bool waitUntilNoneRuns(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(mutex);
-        return condition.wait_for(lock, timeout, [this] { return running == 0; });
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable condition;
-    int running = 0;
-};
+// The game threads of the process, so its end can wait for detached ones.
+// Never destroyed: a detached thread may leave after static destruction.
+ThreadCount& gameThreads()
+{
+    static auto* const count = new ThreadCount;
+    return *count;
+}
 
 } // namespace
 
@@ -220,16 +192,16 @@ void SingleGame::start()
         shared->humanMoveMade = false;
         shared->isStopped = false;
     }
-    GameThreadCount::instance().enter();
+    gameThreads().enter();
     try {
         gameThread = std::make_unique<std::thread>([threadShared = shared]() mutable {
             runGameThread(threadShared);
             // Frees the game's state here if the game is already gone.
             threadShared.reset();
-            GameThreadCount::instance().leave();
+            gameThreads().leave();
         });
     } catch (...) {
-        GameThreadCount::instance().leave();
+        gameThreads().leave();
         throw;
     }
 }
@@ -354,7 +326,7 @@ const SingleGameState* SingleGame::getLastState() const noexcept
 
 bool SingleGame::waitForGameThreads(std::chrono::milliseconds timeout)
 {
-    return GameThreadCount::instance().waitUntilNoneRuns(timeout);
+    return gameThreads().waitUntilNoneRuns(timeout);
 }
 
 void SingleGame::runGameThread(const std::shared_ptr<Shared>& sharedState)
