@@ -5,14 +5,13 @@
 #include "GamePlayer.hpp"
 #include "GamePlayerCollection.hpp"
 #include "GamePlayerType.hpp"
+#include "NilId.hpp"
 #include "SingleGame.hpp"
 
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-const std::string NIL_ID = "00000000-0000-0000-0000-000000000000";
 
 bool hasNetworkPlayer(const SingleGame& game)
 {
@@ -123,7 +122,7 @@ void GameHistory::onNetworkGameRequest(const GameId& gameId, const AiName& aiNam
 
     const std::string displayNameText = opponentUsername.toString() + " - " + opponentAiName.toString();
     auto newRemoteGamePlayer = std::make_shared<GamePlayer>(displayNameText, GamePlayerType::network,
-                                                            std::string(), opponentUsername, AiId(NIL_ID));
+                                                            std::string(), opponentUsername, AiId(nilIdText));
     remoteGamePlayers.push_back(newRemoteGamePlayer);
 
     const GamePlayer& localPlayer = gamePlayerCollection->getLocalPlayer(chosenAiIndex);
@@ -174,7 +173,7 @@ void GameHistory::startAndAnnounce(int gameIndex)
 std::vector<std::shared_ptr<SingleGame>> GameHistory::gamesWithNetworkId(const GameId& gameId) const
 {
     std::vector<std::shared_ptr<SingleGame>> matching;
-    if (gameId == GameId(NIL_ID)) {
+    if (gameId == GameId(nilIdText)) {
         return matching;
     }
     for (const auto& game : games) {

@@ -1,6 +1,7 @@
 #include "GamePlayerCollection.hpp"
 
 #include "Mindra.hpp"
+#include "NilId.hpp"
 #include "valdro/factory/DynamicFactory.hpp"
 
 #include <algorithm>
@@ -9,13 +10,12 @@
 
 namespace {
 
-const std::string nilId = "00000000-0000-0000-0000-000000000000";
 // Players that are not network AIs carry a placeholder user name.
 const std::string placeholderUsername = "a";
 
 GamePlayer makeLocalPlayer(const std::string& displayName, GamePlayerType type, const std::string& aiTypeName)
 {
-    return GamePlayer(displayName, type, aiTypeName, Username(placeholderUsername), AiId(nilId));
+    return GamePlayer(displayName, type, aiTypeName, Username(placeholderUsername), AiId(nilIdText));
 }
 
 } // namespace

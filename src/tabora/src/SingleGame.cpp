@@ -4,6 +4,7 @@
 #include "GridoraState.hpp"
 #include "GridoraStateFactory.hpp"
 #include "Mindra.hpp"
+#include "NilId.hpp"
 #include "OthelloException.hpp"
 #include "SingleGameState.hpp"
 #include "ThreadCount.hpp"
@@ -20,7 +21,6 @@ namespace {
 
 // No destructor: a detached game thread may set it after static destruction has begun.
 constexpr char stopText[] = "Either you or the other player disconnected and abandoned the game";
-const std::string nilGameId = "00000000-0000-0000-0000-000000000000";
 
 std::unique_ptr<Mindra> makeAi(GamePlayerType playerType, const std::string& playerAiTypeName)
 {
@@ -130,7 +130,7 @@ struct SingleGame::Shared {
 
 SingleGame::SingleGame(int gameIndex, const GamePlayer& blackPlayer, const GamePlayer& whitePlayer, bool isLaunchedLocally)
     : shared(std::make_shared<Shared>(gameIndex, blackPlayer, whitePlayer))
-    , networkGameId(nilGameId)
+    , networkGameId(nilIdText)
     , isLaunchedLocally_(isLaunchedLocally)
 {
     shared->emitter = this;

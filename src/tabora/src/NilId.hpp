@@ -1,0 +1,5 @@
+#pragma once
+
+// The id that local players and games without a network id carry, as AiId
+// and GameId text.
+inline constexpr char nilIdText[] = "00000000-0000-0000-0000-000000000000";
