@@ -24,8 +24,8 @@ std::vector<std::unique_ptr<OthelloMessage>> makeMix()
     }
     mix.push_back(std::make_unique<AiAvailableMessage>(AiId("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"),
                                                        Username("alice_42"), AiName("Minimax depth 6")));
-    mix.push_back(std::make_unique<AiAvailableMessage>(AiId("1a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"),
-                                                       Username("bob"), AiName("Greedy corners")));
+    mix.push_back(std::make_unique<AiAvailableMessage>(AiId("1a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"), Username("bob"),
+                                                       AiName("Greedy corners")));
     mix.push_back(std::make_unique<GameRequestMessage>(gameId, AiName("Minimax depth 6"), true, Username("carol"),
                                                        AiName("Alpha-beta with opening book")));
     mix.push_back(std::make_unique<OthelloHelloMessage>(

@@ -213,7 +213,7 @@ void BM_BurstOfGameMoves(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * burstLineCount);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * burstLineCount
-        * static_cast<std::int64_t>(gameMoveLine.size()));
+                            * static_cast<std::int64_t>(gameMoveLine.size()));
 }
 BENCHMARK(BM_BurstOfGameMoves)->UseRealTime()->Unit(benchmark::kMillisecond);
 

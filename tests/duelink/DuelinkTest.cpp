@@ -58,10 +58,10 @@ public:
         log.add("gameStarted " + std::to_string(gameNumber) + " " + gameId.toString());
     }
     void gameRequest(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
-        const AiName& opponentAiName) override
+                     const AiName& opponentAiName) override
     {
         log.add("gameRequest " + gameId.toString() + " " + aiName.toString() + (isBlack ? " BLACK " : " WHITE ")
-            + opponentUsername.toString() + " " + opponentAiName.toString());
+                + opponentUsername.toString() + " " + opponentAiName.toString());
     }
     void gameAbandoned(const GameId& gameId) override { log.add("gameAbandoned " + gameId.toString()); }
     void gameMove(const GameId& gameId, int x, int y) override
@@ -176,10 +176,12 @@ TEST_P(DuelinkHelloTest, HelloIsTheFirstLineOfTheConnection)
     EXPECT_EQ(server.waitForReceived(GetParam().bytes.size()), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(AiNames, DuelinkHelloTest,
+INSTANTIATE_TEST_SUITE_P(
+    AiNames, DuelinkHelloTest,
     ::testing::Values(HelloCase{"None", {}, "OTHELLO_HELLO  2 @alice\r\n"},
-        HelloCase{"ThreeInTheCallersOrder", {"Zeta", "Alpha Two", "say \"hi\""},
-            "OTHELLO_HELLO  2 @alice \"Zeta\" \"Alpha Two\" \"say \"\"hi\"\"\"\r\n"}),
+                      HelloCase{"ThreeInTheCallersOrder",
+                                {"Zeta", "Alpha Two", "say \"hi\""},
+                                "OTHELLO_HELLO  2 @alice \"Zeta\" \"Alpha Two\" \"say \"\"hi\"\"\"\r\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DuelinkTest, HelloFollowsWhatListenersSendFromInsideConnected)
@@ -195,20 +197,37 @@ TEST_F(DuelinkTest, HelloFollowsWhatListenersSendFromInsideConnected)
 }
 
 // Every kind of server message, with both colours of a game request.
-const std::string SERVER_MESSAGES = "AI_AVAILABLE \"" + AI_ID + "\" @bob \"Deep Blue\"\r\n"
-    "AI_UNAVAILABLE \"" + AI_ID + "\"\r\n"
-    "GAME_STARTED 3 \"" + GAME_ID + "\"\r\n"
-    "GAME_REQUEST \"" + GAME_ID + "\" \"Alpha\" BLACK @bob \"Deep Blue\"\r\n"
-    "GAME_REQUEST \"" + GAME_ID + "\" \"Alpha\" WHITE @carol \"Other\"\r\n"
-    "GAME_MOVE \"" + GAME_ID + "\" 2 5\r\n"
-    "GAME_ABANDONED \"" + GAME_ID + "\"\r\n"
-    "PONG\r\n"
-    "PING\r\n"
-    "GAME_START 1 \"" + AI_ID + "\" WHITE @bob \"Deep Blue\"\r\n"
-    "GAME_ENDED \"" + GAME_ID + "\"\r\n"
-    "OTHELLO_HELLO  2 @bob \"Deep Blue\"\r\n"
-    "DUPLICATE @alice\r\n"
-    "UNSUPPORTED_PROTOCOL_VERSION 3\r\n";
+const std::string SERVER_MESSAGES = "AI_AVAILABLE \"" + AI_ID
+    + "\" @bob \"Deep Blue\"\r\n"
+      "AI_UNAVAILABLE \""
+    + AI_ID
+    + "\"\r\n"
+      "GAME_STARTED 3 \""
+    + GAME_ID
+    + "\"\r\n"
+      "GAME_REQUEST \""
+    + GAME_ID
+    + "\" \"Alpha\" BLACK @bob \"Deep Blue\"\r\n"
+      "GAME_REQUEST \""
+    + GAME_ID
+    + "\" \"Alpha\" WHITE @carol \"Other\"\r\n"
+      "GAME_MOVE \""
+    + GAME_ID
+    + "\" 2 5\r\n"
+      "GAME_ABANDONED \""
+    + GAME_ID
+    + "\"\r\n"
+      "PONG\r\n"
+      "PING\r\n"
+      "GAME_START 1 \""
+    + AI_ID
+    + "\" WHITE @bob \"Deep Blue\"\r\n"
+      "GAME_ENDED \""
+    + GAME_ID
+    + "\"\r\n"
+      "OTHELLO_HELLO  2 @bob \"Deep Blue\"\r\n"
+      "DUPLICATE @alice\r\n"
+      "UNSUPPORTED_PROTOCOL_VERSION 3\r\n";
 
 TEST_F(DuelinkTest, ServerMessagesCountOnlyAfterWelcome)
 {
@@ -224,20 +243,20 @@ TEST_F(DuelinkTest, ServerMessagesCountOnlyAfterWelcome)
     const std::string sent = HELLO + "GAME_ENDED \"" + GAME_ID + "\"\r\n";
 
     EXPECT_EQ(beforeLogin,
-        (std::vector<std::string>{
-            "error Duplicate username; try another", "error Unsupported protocol version (client too old?)"}));
+              (std::vector<std::string>{"error Duplicate username; try another",
+                                        "error Unsupported protocol version (client too old?)"}));
     EXPECT_EQ(atLogin, std::vector<std::string>{"loggedIn"});
     EXPECT_EQ(afterLogin,
-        (std::vector<std::string>{
-            "aiAvailable " + AI_ID + " @bob Deep Blue",
-            "aiUnavailable " + AI_ID,
-            "gameStarted 3 " + GAME_ID,
-            "gameRequest " + GAME_ID + " Alpha BLACK @bob Deep Blue",
-            "gameRequest " + GAME_ID + " Alpha WHITE @carol Other",
-            "gameMove " + GAME_ID + " 2 5",
-            "gameAbandoned " + GAME_ID,
-            "error Unsupported protocol version (client too old?)",
-        }));
+              (std::vector<std::string>{
+                  "aiAvailable " + AI_ID + " @bob Deep Blue",
+                  "aiUnavailable " + AI_ID,
+                  "gameStarted 3 " + GAME_ID,
+                  "gameRequest " + GAME_ID + " Alpha BLACK @bob Deep Blue",
+                  "gameRequest " + GAME_ID + " Alpha WHITE @carol Other",
+                  "gameMove " + GAME_ID + " 2 5",
+                  "gameAbandoned " + GAME_ID,
+                  "error Unsupported protocol version (client too old?)",
+              }));
     EXPECT_EQ(server.waitForReceived(sent.size()), sent);
 }
 
@@ -248,7 +267,8 @@ TEST_F(DuelinkTest, WelcomeAfterDuplicateStillLogsIn)
 
     const auto raised = eventsFor("DUPLICATE @alice\r\nWELCOME @alice\r\nAI_UNAVAILABLE \"" + AI_ID + "\"\r\n");
 
-    EXPECT_EQ(raised,
+    EXPECT_EQ(
+        raised,
         (std::vector<std::string>{"error Duplicate username; try another", "loggedIn", "aiUnavailable " + AI_ID}));
 }
 
@@ -276,8 +296,10 @@ TEST_P(DuelinkRejectedLineTest, RaisesErrorAndKeepsConnectionAndLoginState)
 
 // The parser's own texts pass unchanged; a value that its type rejects gets
 // a text of the client's, since the value types carry only the value.
-INSTANTIATE_TEST_SUITE_P(Lines, DuelinkRejectedLineTest,
-    ::testing::Values(RejectedLineCase{"UnknownWord", "PINGS", "Unrecognized token: PINGS"},
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DuelinkRejectedLineTest,
+    ::testing::Values(
+        RejectedLineCase{"UnknownWord", "PINGS", "Unrecognized token: PINGS"},
         RejectedLineCase{"EmptyLine", "", "Unexpected token ''"},
         RejectedLineCase{"MissingField", "GAME_MOVE \"" + GAME_ID + "\" 3", "Unexpected token: ''"},
         RejectedLineCase{"BadAiId", "AI_UNAVAILABLE \"not-an-id\"", "Invalid AI id: \"not-an-id\""},
@@ -345,8 +367,8 @@ TEST_F(DuelinkTest, StopDuringThePingIntervalReturnsAtOnce)
     ASSERT_EQ(stopping.wait_for(ScriptedServer::defaultTimeout), std::future_status::ready);
     EXPECT_TRUE(server.waitForPeerClosed());
     EXPECT_EQ(events(),
-        (std::vector<std::string>{"started", "connecting", "connected", "disconnected",
-            "stopped off the controlling thread"}));
+              (std::vector<std::string>{"started", "connecting", "connected", "disconnected",
+                                        "stopped off the controlling thread"}));
 }
 
 TEST_F(DuelinkTest, StopAfterLostConnectionRaisesOnlyStopped)
@@ -392,12 +414,12 @@ TEST_F(DuelinkTest, StartAfterStopConnectsAndLogsInAgain)
     const auto beforeRestart = events().size();
 
     connect(2);
-    const auto raised = eventsFor(
-        "AI_UNAVAILABLE \"" + AI_ID + "\"\r\nWELCOME @alice\r\nAI_UNAVAILABLE \"" + AI_ID + "\"\r\n");
+    const auto raised =
+        eventsFor("AI_UNAVAILABLE \"" + AI_ID + "\"\r\nWELCOME @alice\r\nAI_UNAVAILABLE \"" + AI_ID + "\"\r\n");
 
     EXPECT_EQ(from(events(), beforeRestart),
-        (std::vector<std::string>{
-            "started", "connecting", "connected", "loggedIn", "aiUnavailable " + AI_ID, MARKER_EVENT}));
+              (std::vector<std::string>{"started", "connecting", "connected", "loggedIn", "aiUnavailable " + AI_ID,
+                                        MARKER_EVENT}));
     EXPECT_EQ(raised, (std::vector<std::string>{"loggedIn", "aiUnavailable " + AI_ID}));
 }
 

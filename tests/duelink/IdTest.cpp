@@ -8,21 +8,18 @@
 namespace {
 
 // AiId and GameId share one rule; each is checked against the same table.
-template <typename Id>
-struct IdTraits;
+template <typename Id> struct IdTraits;
 
-template <>
-struct IdTraits<AiId> {
+template <> struct IdTraits<AiId> {
     using Exception = InvalidAiIdException;
 };
 
-template <>
-struct IdTraits<GameId> {
+template <> struct IdTraits<GameId> {
     using Exception = InvalidGameIdException;
 };
 
-template <typename Id>
-class IdTest : public testing::Test {};
+template <typename Id> class IdTest : public testing::Test {
+};
 
 using IdTypes = testing::Types<AiId, GameId>;
 TYPED_TEST_SUITE(IdTest, IdTypes);

@@ -174,8 +174,8 @@ void PrintTo(const FramingCase& framingCase, std::ostream* out)
     *out << framingCase.name;
 }
 
-class LineProtocolClientFramingTest : public LineProtocolClientTest, public ::testing::WithParamInterface<FramingCase> {
-};
+class LineProtocolClientFramingTest : public LineProtocolClientTest,
+                                      public ::testing::WithParamInterface<FramingCase> {};
 
 TEST_P(LineProtocolClientFramingTest, DeliversLinesAsFramedByCrLf)
 {
@@ -191,13 +191,14 @@ TEST_P(LineProtocolClientFramingTest, DeliversLinesAsFramedByCrLf)
     EXPECT_EQ(listener->withPrefix("lineReceived: "), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Segments, LineProtocolClientFramingTest,
-    ::testing::Values(
-        FramingCase{"TwoLinesInOneSegment", {"PING\r\nPONG\r\n"}, {"PING", "PONG"}},
-        FramingCase{"LineSplitOverSegments", {"GAME_", "MOVE \"x\" 3", " 4\r", "\n"}, {"GAME_MOVE \"x\" 3 4"}},
-        FramingCase{"BareLfStaysInLine", {"ab\ncd\r\n"}, {"ab\ncd"}},
-        FramingCase{"CrWithoutLfEndsLineAndDropsNextByte", {"12\r34\r\n"}, {"12", "4"}},
-        FramingCase{"CrLfAloneIsEmptyLine", {"\r\n"}, {""}}),
+INSTANTIATE_TEST_SUITE_P(
+    Segments, LineProtocolClientFramingTest,
+    ::testing::Values(FramingCase{"TwoLinesInOneSegment", {"PING\r\nPONG\r\n"}, {"PING", "PONG"}},
+                      FramingCase{
+                          "LineSplitOverSegments", {"GAME_", "MOVE \"x\" 3", " 4\r", "\n"}, {"GAME_MOVE \"x\" 3 4"}},
+                      FramingCase{"BareLfStaysInLine", {"ab\ncd\r\n"}, {"ab\ncd"}},
+                      FramingCase{"CrWithoutLfEndsLineAndDropsNextByte", {"12\r34\r\n"}, {"12", "4"}},
+                      FramingCase{"CrLfAloneIsEmptyLine", {"\r\n"}, {""}}),
     [](const ::testing::TestParamInfo<FramingCase>& info) { return info.param.name; });
 
 TEST_F(LineProtocolClientTest, PeerClosingAfterPartialLineGivesEndOfFileThenDisconnected)
@@ -210,8 +211,8 @@ TEST_F(LineProtocolClientTest, PeerClosingAfterPartialLineGivesEndOfFileThenDisc
     client.stop();
 
     EXPECT_EQ(listener->log.entries(),
-        (std::vector<std::string>{"started", "connecting", "connected", "error: read error: (2) End of file",
-            "disconnected", "stopped"}));
+              (std::vector<std::string>{"started", "connecting", "connected", "error: read error: (2) End of file",
+                                        "disconnected", "stopped"}));
 }
 
 TEST_F(LineProtocolClientTest, RunRaisesEventsInOrderOnTheirThreads)
@@ -223,7 +224,8 @@ TEST_F(LineProtocolClientTest, RunRaisesEventsInOrderOnTheirThreads)
     ASSERT_TRUE(listener->log.waitFor("lineSent: HELLO"));
     client.stop();
 
-    EXPECT_EQ(listener->log.entries(),
+    EXPECT_EQ(
+        listener->log.entries(),
         (std::vector<std::string>{"started", "connecting", "connected", "lineSent: HELLO", "disconnected", "stopped"}));
     EXPECT_EQ(listener->threadOf("started"), caller);
     EXPECT_EQ(listener->threadOf("connecting"), caller);
@@ -244,7 +246,7 @@ TEST_F(LineProtocolClientTest, RepeatedStartAndStopRaiseNothing)
     client.stop();
 
     EXPECT_EQ(listener->log.entries(),
-        (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
+              (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
     EXPECT_EQ(server.connectionCount(), 1U);
 }
 
@@ -289,7 +291,7 @@ TEST_F(LineProtocolClientTest, LinesFromSeveralThreadsGoOutWholeOnceEachInQueueO
     for (int t = 0; t < threadCount; ++t) {
         std::vector<std::string> own;
         std::copy_if(sent.begin(), sent.end(), std::back_inserter(own),
-            [t](const std::string& line) { return line.rfind("writer " + std::to_string(t) + " ", 0) == 0; });
+                     [t](const std::string& line) { return line.rfind("writer " + std::to_string(t) + " ", 0) == 0; });
         ASSERT_EQ(own.size(), static_cast<std::size_t>(linesPerThread));
         for (int n = 0; n < linesPerThread; ++n) {
             EXPECT_EQ(own[n], "writer " + std::to_string(t) + " line " + std::to_string(n));
@@ -326,7 +328,7 @@ TEST_F(LineProtocolClientTest, LineWrittenAfterStopIsDroppedSilently)
     ASSERT_TRUE(server.waitForPeerClosed());
     EXPECT_EQ(server.received(), "");
     EXPECT_EQ(listener->log.entries(),
-        (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
+              (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
 }
 
 TEST_F(LineProtocolClientTest, DestroyingRunningTransportStopsIt)
@@ -339,7 +341,7 @@ TEST_F(LineProtocolClientTest, DestroyingRunningTransportStopsIt)
     running.reset();
 
     EXPECT_EQ(listener->log.entries(),
-        (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
+              (std::vector<std::string>{"started", "connecting", "connected", "disconnected", "stopped"}));
     EXPECT_TRUE(server.waitForPeerClosed());
 }
 
@@ -379,8 +381,7 @@ void PrintTo(const ConnectFailureCase& failureCase, std::ostream* out)
     *out << failureCase.name;
 }
 
-class LineProtocolClientConnectFailureTest : public ::testing::TestWithParam<ConnectFailureCase> {
-};
+class LineProtocolClientConnectFailureTest : public ::testing::TestWithParam<ConnectFailureCase> {};
 
 TEST_P(LineProtocolClientConnectFailureTest, ReportsReasonThenStaysRunningUntilStop)
 {
@@ -394,17 +395,19 @@ TEST_P(LineProtocolClientConnectFailureTest, ReportsReasonThenStaysRunningUntilS
     client.stop();
 
     EXPECT_EQ(listener->log.entries(),
-        (std::vector<std::string>{"started", "connecting", "connectFailed: " + GetParam().reason, "disconnected", "stopped"}));
+              (std::vector<std::string>{"started", "connecting", "connectFailed: " + GetParam().reason, "disconnected",
+                                        "stopped"}));
 }
 
 const std::string refused = "while connecting (111): " + std::system_category().message(ECONNREFUSED);
 
 INSTANTIATE_TEST_SUITE_P(Failures, LineProtocolClientConnectFailureTest,
-    ::testing::Values(
-        ConnectFailureCase{"UnresolvableHost", "no-such-host.invalid", [] { return 4711; }, "host/port not found"},
-        ConnectFailureCase{"NothingListens", "127.0.0.1", [] { return unusedLoopbackPort(); }, refused},
-        ConnectFailureCase{"PortZero", "127.0.0.1", [] { return 0; }, refused}),
-    [](const ::testing::TestParamInfo<ConnectFailureCase>& info) { return info.param.name; });
+                         ::testing::Values(ConnectFailureCase{"UnresolvableHost", "no-such-host.invalid",
+                                                              [] { return 4711; }, "host/port not found"},
+                                           ConnectFailureCase{"NothingListens", "127.0.0.1",
+                                                              [] { return unusedLoopbackPort(); }, refused},
+                                           ConnectFailureCase{"PortZero", "127.0.0.1", [] { return 0; }, refused}),
+                         [](const ::testing::TestParamInfo<ConnectFailureCase>& info) { return info.param.name; });
 
 TEST(LineProtocolClientTimeLimitTest, ConnectNeitherAcceptedNorRefusedIsCanceledAfterThreeSeconds)
 {
@@ -420,8 +423,8 @@ TEST(LineProtocolClientTimeLimitTest, ConnectNeitherAcceptedNorRefusedIsCanceled
     client.stop();
 
     EXPECT_EQ(listener->log.entries(),
-        (std::vector<std::string>{"started", "connecting", "disconnected", "connectFailed: while connecting: canceled",
-            "stopped"}));
+              (std::vector<std::string>{"started", "connecting", "disconnected",
+                                        "connectFailed: while connecting: canceled", "stopped"}));
     EXPECT_GE(waited, 2900ms);
 }
 

@@ -1,3 +1,4 @@
+#include "OthelloMessageFormatter.hpp"
 #include "AiAvailableMessage.hpp"
 #include "AiUnavailableMessage.hpp"
 #include "DuplicateUserMessage.hpp"
@@ -8,7 +9,6 @@
 #include "GameStartMessage.hpp"
 #include "GameStartedMessage.hpp"
 #include "OthelloHelloMessage.hpp"
-#include "OthelloMessageFormatter.hpp"
 #include "PingMessage.hpp"
 #include "PongMessage.hpp"
 #include "UnsupportedProtocolVersionMessage.hpp"
@@ -50,12 +50,10 @@ const std::vector<FormatCase> formatCases = {
     {"AiAvailable",
      [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("alice"), AiName("Deep Blue")); },
      "AI_AVAILABLE " + quotedId + " @alice \"Deep Blue\""},
-    {"AiUnavailable", [] { return std::make_unique<AiUnavailableMessage>(AiId(id)); },
-     "AI_UNAVAILABLE " + quotedId},
+    {"AiUnavailable", [] { return std::make_unique<AiUnavailableMessage>(AiId(id)); }, "AI_UNAVAILABLE " + quotedId},
     {"Duplicate", [] { return std::make_unique<DuplicateUserMessage>(Username("bob")); }, "DUPLICATE @bob"},
     {"DuplicateEmptyUsername", [] { return std::make_unique<DuplicateUserMessage>(Username("")); }, "DUPLICATE @"},
-    {"GameAbandoned", [] { return std::make_unique<GameAbandonedMessage>(GameId(id)); },
-     "GAME_ABANDONED " + quotedId},
+    {"GameAbandoned", [] { return std::make_unique<GameAbandonedMessage>(GameId(id)); }, "GAME_ABANDONED " + quotedId},
     {"GameEnded", [] { return std::make_unique<GameEndedMessage>(GameId(id)); }, "GAME_ENDED " + quotedId},
     {"GameMoveColumnThenRow", [] { return std::make_unique<GameMoveMessage>(GameId(id), 2, 5); },
      "GAME_MOVE " + quotedId + " 2 5"},
@@ -72,21 +70,15 @@ const std::vector<FormatCase> formatCases = {
      },
      "GAME_REQUEST " + quotedId + " \"Greedy\" WHITE @carol \"Random\""},
     {"GameStartBlack",
-     [] {
-         return std::make_unique<GameStartMessage>(0, AiId(id), true, Username("dave"), AiName("Human"));
-     },
+     [] { return std::make_unique<GameStartMessage>(0, AiId(id), true, Username("dave"), AiName("Human")); },
      "GAME_START 0 " + quotedId + " BLACK @dave \"Human\""},
     {"GameStartWhiteNegativeNumber",
-     [] {
-         return std::make_unique<GameStartMessage>(-12, AiId(id), false, Username("dave"), AiName("Human"));
-     },
+     [] { return std::make_unique<GameStartMessage>(-12, AiId(id), false, Username("dave"), AiName("Human")); },
      "GAME_START -12 " + quotedId + " WHITE @dave \"Human\""},
     {"GameStarted", [] { return std::make_unique<GameStartedMessage>(2147483647, GameId(id)); },
      "GAME_STARTED 2147483647 " + quotedId},
     {"HelloWithoutAiNames",
-     [] {
-         return std::make_unique<OthelloHelloMessage>(ProtocolVersion(2), Username("erin"), std::vector<AiName>{});
-     },
+     [] { return std::make_unique<OthelloHelloMessage>(ProtocolVersion(2), Username("erin"), std::vector<AiName>{}); },
      "OTHELLO_HELLO  2 @erin"},
     {"HelloWithTwoAiNamesInOrder",
      [] {
@@ -99,8 +91,7 @@ const std::vector<FormatCase> formatCases = {
      "UNSUPPORTED_PROTOCOL_VERSION 17"},
     {"Welcome", [] { return std::make_unique<WelcomeUserMessage>(Username("user_1")); }, "WELCOME @user_1"},
     // Only a double quote is doubled; a backslash, LF and high bytes pass unchanged.
-    {"QuoteInNameDoubled",
-     [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("a"), AiName("a\"b")); },
+    {"QuoteInNameDoubled", [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("a"), AiName("a\"b")); },
      "AI_AVAILABLE " + quotedId + " @a \"a\"\"b\""},
     {"BackslashAndControlBytesUnchanged",
      [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("a"), AiName("a\\b\n\xe2\x82\xac")); },

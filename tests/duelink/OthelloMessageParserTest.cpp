@@ -1,3 +1,4 @@
+#include "OthelloMessageParser.hpp"
 #include "AiAvailableMessage.hpp"
 #include "AiUnavailableMessage.hpp"
 #include "DuplicateUserMessage.hpp"
@@ -10,7 +11,6 @@
 #include "OthelloHelloMessage.hpp"
 #include "OthelloMessageFormatter.hpp"
 #include "OthelloMessageParseException.hpp"
-#include "OthelloMessageParser.hpp"
 #include "OthelloMessageTokenType.hpp"
 #include "PingMessage.hpp"
 #include "PongMessage.hpp"
@@ -82,12 +82,9 @@ TEST_P(OthelloMessageParserAcceptTest, ReadsTheMessage)
 INSTANTIATE_TEST_SUITE_P(
     Lines, OthelloMessageParserAcceptTest,
     testing::Values(
-        AcceptCase{"Ping", "PING", "PING"},
-        AcceptCase{"PingTrailingBlanks", "PING   ", "PING"},
-        AcceptCase{"PingLeadingBlanks", "   PING", "PING"},
-        AcceptCase{"NulEndsTheLine", "PING\0x"s, "PING"},
-        AcceptCase{"Pong", "PONG", "PONG"},
-        AcceptCase{"Welcome", "WELCOME @user1", "WELCOME @user1"},
+        AcceptCase{"Ping", "PING", "PING"}, AcceptCase{"PingTrailingBlanks", "PING   ", "PING"},
+        AcceptCase{"PingLeadingBlanks", "   PING", "PING"}, AcceptCase{"NulEndsTheLine", "PING\0x"s, "PING"},
+        AcceptCase{"Pong", "PONG", "PONG"}, AcceptCase{"Welcome", "WELCOME @user1", "WELCOME @user1"},
         AcceptCase{"Duplicate", "DUPLICATE   @Bob_2", "DUPLICATE @Bob_2"},
         AcceptCase{"LeadingZeros", "UNSUPPORTED_PROTOCOL_VERSION 007", "UNSUPPORTED_PROTOCOL_VERSION 7"},
         AcceptCase{"KeywordRunsIntoDigits", "UNSUPPORTED_PROTOCOL_VERSION3", "UNSUPPORTED_PROTOCOL_VERSION 3"},
@@ -158,8 +155,7 @@ TEST_P(OthelloMessageParserRejectTest, GivesTheReason)
 INSTANTIATE_TEST_SUITE_P(
     Lines, OthelloMessageParserRejectTest,
     testing::Values(
-        RejectCase{"EmptyLine", "", "Unexpected token ''"},
-        RejectCase{"BlankLine", "    ", "Unexpected token ''"},
+        RejectCase{"EmptyLine", "", "Unexpected token ''"}, RejectCase{"BlankLine", "    ", "Unexpected token ''"},
         RejectCase{"ColourFirst", "BLACK", "Unexpected token 'BLACK'"},
         RejectCase{"IntegerFirst", "42", "Unexpected token '42'"},
         RejectCase{"StringFirst", "\"PING\"", "Unexpected token 'PING'"},
@@ -181,8 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"MissingVersion", "UNSUPPORTED_PROTOCOL_VERSION", "Unexpected token: ''"},
         RejectCase{"MoveWithOneInteger", "GAME_MOVE " + quotedId + " 3", "Unexpected token: ''"},
         RejectCase{"ColourNoKeyword", "GAME_START 1 " + quotedId + " GREEN @x \"n\"", "Unrecognized token: GREEN"},
-        RejectCase{"UsernameForColour", "GAME_REQUEST " + quotedId + " \"n\" @bob @x \"n\"",
-                   "Unexpected token: 'bob'"},
+        RejectCase{"UsernameForColour", "GAME_REQUEST " + quotedId + " \"n\" @bob @x \"n\"", "Unexpected token: 'bob'"},
         RejectCase{"HelloWithoutUsername", "OTHELLO_HELLO 2 \"A\"", "Unexpected token: 'A'"},
         RejectCase{"UnterminatedString", "AI_UNAVAILABLE \"" + id, "Scan error: unterminated string literal"},
         RejectCase{"NulInsideString", "AI_UNAVAILABLE \"ab\0cd\""s, "Scan error: unterminated string literal"},
@@ -270,7 +265,8 @@ bool sameMessage(const OthelloMessage& a, const OthelloMessage& b)
             && x->getAiNames() == y.getAiNames();
     }
     if (const auto* x = dynamic_cast<const UnsupportedProtocolVersionMessage*>(&a)) {
-        return x->getProtocolVersion() == dynamic_cast<const UnsupportedProtocolVersionMessage&>(b).getProtocolVersion();
+        return x->getProtocolVersion()
+            == dynamic_cast<const UnsupportedProtocolVersionMessage&>(b).getProtocolVersion();
     }
     if (const auto* x = dynamic_cast<const WelcomeUserMessage*>(&a)) {
         return x->getUsername() == dynamic_cast<const WelcomeUserMessage&>(b).getUsername();
@@ -323,11 +319,33 @@ TEST(OthelloMessageParserTest, ReadsBackEveryKindThatTheFormatterWrites)
 // a message or one of the documented exceptions.
 TEST(OthelloMessageParserTest, SurvivesRandomLines)
 {
-    const std::array<std::string, 27> fragments = {
-        "AI_AVAILABLE", "AI_UNAVAILABLE", "BLACK", "DUPLICATE", "GAME_ABANDONED", "GAME_ENDED", "GAME_MOVE",
-        "GAME_REQUEST", "GAME_START", "GAME_STARTED", "OTHELLO_HELLO", "PING", "PONG",
-        "UNSUPPORTED_PROTOCOL_VERSION", "WELCOME", "WHITE", " ", "\"", "\\", "@", "@bob", quotedId, "\"Greedy\"",
-        "7", "2147483648", "\0"s, "ZZ"};
+    const std::array<std::string, 27> fragments = {"AI_AVAILABLE",
+                                                   "AI_UNAVAILABLE",
+                                                   "BLACK",
+                                                   "DUPLICATE",
+                                                   "GAME_ABANDONED",
+                                                   "GAME_ENDED",
+                                                   "GAME_MOVE",
+                                                   "GAME_REQUEST",
+                                                   "GAME_START",
+                                                   "GAME_STARTED",
+                                                   "OTHELLO_HELLO",
+                                                   "PING",
+                                                   "PONG",
+                                                   "UNSUPPORTED_PROTOCOL_VERSION",
+                                                   "WELCOME",
+                                                   "WHITE",
+                                                   " ",
+                                                   "\"",
+                                                   "\\",
+                                                   "@",
+                                                   "@bob",
+                                                   quotedId,
+                                                   "\"Greedy\"",
+                                                   "7",
+                                                   "2147483648",
+                                                   "\0"s,
+                                                   "ZZ"};
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> pieceCount(0, 12);
     std::uniform_int_distribution<std::size_t> pick(0, fragments.size() + 3);

@@ -24,7 +24,7 @@ TEST(BitboardOthelloBoardTest, RefusesCellsOffTheBoardAndImpossibleTileChanges)
 TEST(BitboardOthelloBoardTest, RefusesATileOfBothColoursOnOneCell)
 {
     EXPECT_THROW(BitboardOthelloBoard(BitboardOthelloBoard::bitOf(2, 5), BitboardOthelloBoard::bitOf(2, 5)),
-        OthelloException);
+                 OthelloException);
 }
 
 } // namespace

@@ -34,9 +34,12 @@ TEST(MindraPluginCollectionTest, LoadedPluginsAiIsListedAndMadeByNameHere)
     EXPECT_TRUE(isListed("Greedy (Provided)"));
     // Black can take the corner (0, 0) or flip two tiles at (3, 2).
     BitboardOthelloBoard board;
-    for (const auto& [x, y, cell] : {std::tuple{0, 0, OthelloCell::empty}, {1, 1, OthelloCell::white},
-             {2, 2, OthelloCell::black}, {3, 3, OthelloCell::white}, {3, 4, OthelloCell::white},
-             {3, 5, OthelloCell::black}}) {
+    for (const auto& [x, y, cell] : {std::tuple{0, 0, OthelloCell::empty},
+                                     {1, 1, OthelloCell::white},
+                                     {2, 2, OthelloCell::black},
+                                     {3, 3, OthelloCell::white},
+                                     {3, 4, OthelloCell::white},
+                                     {3, 5, OthelloCell::black}}) {
         board.setCellAt(x, y, cell);
     }
     const OthelloGameState state(board, true);
@@ -78,13 +81,12 @@ TEST_P(MindraPluginCollectionBadPathTest, ThrowsNamingThePathAndTheLoadersReason
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MindraPluginCollectionBadPathTest,
-    ::testing::Values(BadPath{"Missing", "/nonexistent/libnothing.so"},
-        BadPath{"NotALibrary", THIS_SOURCE_PATH},
-        BadPath{"Folder", "/"},
-        BadPath{"Empty", ""},
-        // A bare name means a file in the current folder, so the system's
-        // own C library is not picked up from the library search path.
-        BadPath{"SystemLibraryByBareName", "libc.so.6"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(BadPath{"Missing", "/nonexistent/libnothing.so"},
+                                           BadPath{"NotALibrary", THIS_SOURCE_PATH}, BadPath{"Folder", "/"},
+                                           BadPath{"Empty", ""},
+                                           // A bare name means a file in the current folder, so the system's
+                                           // own C library is not picked up from the library search path.
+                                           BadPath{"SystemLibraryByBareName", "libc.so.6"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -71,15 +71,10 @@ TEST(OthelloGameStateTest, NewGameHasTheStandardOpeningWithBlackToMove)
 {
     const auto state = GridoraStateFactory().makeNewGameState(8, 8);
 
-    EXPECT_EQ(pictureOf(*state), pictureOf({"........",
-                                            "........",
-                                            "........",
-                                            "...WB...",
-                                            "...BW...",
-                                            "........",
-                                            "........",
-                                            "........"},
-                                     "black"));
+    EXPECT_EQ(
+        pictureOf(*state),
+        pictureOf({"........", "........", "........", "...WB...", "...BW...", "........", "........", "........"},
+                  "black"));
     EXPECT_EQ(state->blackScore(), 2);
     EXPECT_EQ(state->whiteScore(), 2);
     EXPECT_TRUE(state->isBlackTurn());
@@ -101,29 +96,18 @@ TEST(OthelloGameStateTest, FactoryRefusesBoardsOtherThanEightByEight)
 
 TEST(OthelloGameStateTest, MoveFlipsBracketedLinesInAllEightDirections)
 {
-    OthelloGameState state(boardFrom({"B..B..B.",
-                                      ".W.W.W..",
-                                      "..WWW...",
-                                      "BWW.WWB.",
-                                      "..WWW...",
-                                      ".W.W.W..",
-                                      "B..B..B.",
-                                      "...W...."}),
+    OthelloGameState state(
+        boardFrom({"B..B..B.", ".W.W.W..", "..WWW...", "BWW.WWB.", "..WWW...", ".W.W.W..", "B..B..B.", "...W...."}),
         true);
 
     state.makeMove(3, 3);
 
     // The white tile below the closing black one is not bracketed, stays
     // white, and leaves neither side a move.
-    EXPECT_EQ(pictureOf(state), pictureOf({"B..B..B.",
-                                           ".B.B.B..",
-                                           "..BBB...",
-                                           "BBBBBBB.",
-                                           "..BBB...",
-                                           ".B.B.B..",
-                                           "B..B..B.",
-                                           "...W...."},
-                                    "over"));
+    EXPECT_EQ(
+        pictureOf(state),
+        pictureOf({"B..B..B.", ".B.B.B..", "..BBB...", "BBBBBBB.", "..BBB...", ".B.B.B..", "B..B..B.", "...W...."},
+                  "over"));
     EXPECT_EQ(state.blackScore(), 25);
     EXPECT_EQ(state.whiteScore(), 1);
 }
@@ -132,14 +116,8 @@ TEST(OthelloGameStateTest, LinesThatAreNotClosedOrWrapAroundTheEdgeFlipNothing)
 {
     // (6, 0) would bracket (7, 0) only by wrapping to (0, 1); (2, 6) sees an
     // open run of white; (5, 5) is the one real move.
-    const OthelloGameState state(boardFrom({"......BW",
-                                            "B.......",
-                                            "........",
-                                            "........",
-                                            "........",
-                                            "...BW...",
-                                            "...WW...",
-                                            "........"}),
+    const OthelloGameState state(
+        boardFrom({"......BW", "B.......", "........", "........", "........", "...BW...", "...WW...", "........"}),
         true);
 
     EXPECT_FALSE(state.isValidMove(5, 0));
@@ -176,27 +154,21 @@ TEST_P(OthelloGameStateIllegalMoveTest, IsRefusedWithAReasonAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, OthelloGameStateIllegalMoveTest,
-    ::testing::Values(IllegalMove{"LeftOfBoard", -1, 3, "off the board"},
-        IllegalMove{"RightOfBoard", 8, 3, "off the board"},
-        IllegalMove{"AboveBoard", 3, -1, "off the board"},
-        IllegalMove{"BelowBoard", 3, 8, "off the board"},
-        IllegalMove{"FarOff", 1000000, -1000000, "off the board"},
-        IllegalMove{"OccupiedByOwnTile", 3, 3, "occupied"},
-        IllegalMove{"OccupiedByOpponentTile", 4, 4, "occupied"},
-        IllegalMove{"FlipsNothingNextToTiles", 5, 5, "flips no tile"},
-        IllegalMove{"FlipsNothingInCorner", 0, 0, "flips no tile"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(IllegalMove{"LeftOfBoard", -1, 3, "off the board"},
+                                           IllegalMove{"RightOfBoard", 8, 3, "off the board"},
+                                           IllegalMove{"AboveBoard", 3, -1, "off the board"},
+                                           IllegalMove{"BelowBoard", 3, 8, "off the board"},
+                                           IllegalMove{"FarOff", 1000000, -1000000, "off the board"},
+                                           IllegalMove{"OccupiedByOwnTile", 3, 3, "occupied"},
+                                           IllegalMove{"OccupiedByOpponentTile", 4, 4, "occupied"},
+                                           IllegalMove{"FlipsNothingNextToTiles", 5, 5, "flips no tile"},
+                                           IllegalMove{"FlipsNothingInCorner", 0, 0, "flips no tile"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OthelloGameStateTest, SideWithoutMovePassesAndGameEndsWhenNeitherCanMove)
 {
-    OthelloGameState state(boardFrom({"BWW.....",
-                                      "........",
-                                      "........",
-                                      "........",
-                                      "........",
-                                      "........",
-                                      "........",
-                                      "BBBBBBW."}),
+    OthelloGameState state(
+        boardFrom({"BWW.....", "........", "........", "........", "........", "........", "........", "BBBBBBW."}),
         true);
 
     state.makeMove(3, 0);
@@ -218,14 +190,8 @@ TEST(OthelloGameStateTest, SideWithoutMovePassesAndGameEndsWhenNeitherCanMove)
 
 TEST(OthelloGameStateTest, PositionWhoseNamedSideCannotMoveStartsWithThePass)
 {
-    const OthelloGameState state(boardFrom({"BWW.....",
-                                            "........",
-                                            "........",
-                                            "........",
-                                            "........",
-                                            "........",
-                                            "........",
-                                            "........"}),
+    const OthelloGameState state(
+        boardFrom({"BWW.....", "........", "........", "........", "........", "........", "........", "........"}),
         false);
 
     EXPECT_TRUE(state.isBlackTurn());
@@ -236,7 +202,8 @@ TEST(OthelloGameStateTest, ShortestWipeOutGameEndsThirteenToNothing)
 {
     const auto state = GridoraStateFactory().makeNewGameState(8, 8);
     // e6 f4 e3 f6 g5 d6 e7 f5 c5: after nine moves white has no tile left.
-    const std::vector<std::pair<int, int>> moves{{4, 5}, {5, 3}, {4, 2}, {5, 5}, {6, 4}, {3, 5}, {4, 6}, {5, 4}, {2, 4}};
+    const std::vector<std::pair<int, int>> moves{{4, 5}, {5, 3}, {4, 2}, {5, 5}, {6, 4},
+                                                 {3, 5}, {4, 6}, {5, 4}, {2, 4}};
 
     for (const auto& [x, y] : moves) {
         ASSERT_FALSE(state->isGameOver());
@@ -250,14 +217,8 @@ TEST(OthelloGameStateTest, ShortestWipeOutGameEndsThirteenToNothing)
 
 TEST(OthelloGameStateTest, MoveAfterGameOverIsRefusedAndChangesNothing)
 {
-    OthelloGameState state(boardFrom({"BBB.....",
-                                      "........",
-                                      "........",
-                                      "........",
-                                      "........",
-                                      "........",
-                                      "........",
-                                      "......W."}),
+    OthelloGameState state(
+        boardFrom({"BBB.....", "........", "........", "........", "........", "........", "........", "......W."}),
         true);
     ASSERT_TRUE(state.isGameOver());
     const std::string before = pictureOf(state);

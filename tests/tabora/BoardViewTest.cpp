@@ -18,8 +18,8 @@
 #include <array>
 #include <cmath>
 #include <iomanip>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -201,7 +201,7 @@ protected:
 struct PressCase {
     QPointF scenePoint;
     bool isOnBoundary; // must be reached by a whole pixel exactly
-    int cellX;         // -1: outside the grid
+    int cellX; // -1: outside the grid
     int cellY;
 };
 
@@ -242,11 +242,13 @@ TEST_P(BoardViewPressTest, LeftPressMapsSceneUnitsToCell)
 // The exact double of line 3 lands just before the line in floating point,
 // so it belongs to cell 2.
 INSTANTIATE_TEST_SUITE_P(ScenePoints, BoardViewPressTest,
-    testing::Values(PressCase{QPointF(50.0, 50.0), false, 4, 4}, PressCase{QPointF(50.0, 97.0), false, 4, 7},
-        PressCase{QPointF(2.0, 50.0), false, -1, -1}, PressCase{QPointF(97.06, 10.0), false, -1, -1},
-        PressCase{QPointF(2.9411764705882355, 14.705882352941178), true, 0, 1},
-        PressCase{QPointF(38.23529411764706, 50.0), true, 2, 4},
-        PressCase{QPointF(50.0, 38.23529411764706), true, 4, 2}));
+                         testing::Values(PressCase{QPointF(50.0, 50.0), false, 4, 4},
+                                         PressCase{QPointF(50.0, 97.0), false, 4, 7},
+                                         PressCase{QPointF(2.0, 50.0), false, -1, -1},
+                                         PressCase{QPointF(97.06, 10.0), false, -1, -1},
+                                         PressCase{QPointF(2.9411764705882355, 14.705882352941178), true, 0, 1},
+                                         PressCase{QPointF(38.23529411764706, 50.0), true, 2, 4},
+                                         PressCase{QPointF(50.0, 38.23529411764706), true, 4, 2}));
 
 TEST_F(ShownBoardViewTest, OtherButtonsEmitNothing)
 {

@@ -35,18 +35,18 @@ class ConnectionRecorder : public QObject {
 public:
     explicit ConnectionRecorder(Connection& connection) : connection(connection)
     {
-        QObject::connect(&connection, &Connection::onConnectionStatusChanged, this,
-                         &ConnectionRecorder::recordStatus, Qt::BlockingQueuedConnection);
+        QObject::connect(&connection, &Connection::onConnectionStatusChanged, this, &ConnectionRecorder::recordStatus,
+                         Qt::BlockingQueuedConnection);
         QObject::connect(&connection, &Connection::onErrorMessageChanged, this, &ConnectionRecorder::recordText,
                          Qt::BlockingQueuedConnection);
-        QObject::connect(&connection, &Connection::onNetworkAiAvailable, this,
-                         &ConnectionRecorder::recordAiAvailable, Qt::BlockingQueuedConnection);
+        QObject::connect(&connection, &Connection::onNetworkAiAvailable, this, &ConnectionRecorder::recordAiAvailable,
+                         Qt::BlockingQueuedConnection);
         QObject::connect(&connection, &Connection::onNetworkAiUnavailable, this,
                          &ConnectionRecorder::recordAiUnavailable, Qt::BlockingQueuedConnection);
-        QObject::connect(&connection, &Connection::onNetworkGameStarted, this,
-                         &ConnectionRecorder::recordGameStarted, Qt::BlockingQueuedConnection);
-        QObject::connect(&connection, &Connection::onNetworkGameRequest, this,
-                         &ConnectionRecorder::recordGameRequest, Qt::BlockingQueuedConnection);
+        QObject::connect(&connection, &Connection::onNetworkGameStarted, this, &ConnectionRecorder::recordGameStarted,
+                         Qt::BlockingQueuedConnection);
+        QObject::connect(&connection, &Connection::onNetworkGameRequest, this, &ConnectionRecorder::recordGameRequest,
+                         Qt::BlockingQueuedConnection);
         QObject::connect(&connection, &Connection::onNetworkGameAbandoned, this,
                          &ConnectionRecorder::recordGameAbandoned, Qt::BlockingQueuedConnection);
         QObject::connect(&connection, &Connection::onNetworkGameMove, this, &ConnectionRecorder::recordGameMove,
@@ -67,8 +67,9 @@ public:
     void recordGameRequest(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
                            const AiName& opponentAiName)
     {
-        events.push_back("gameRequest " + gameId.toString() + " " + aiName.toString() + (isBlack ? " black " : " white ")
-                         + opponentUsername.toString() + " " + opponentAiName.toString());
+        events.push_back("gameRequest " + gameId.toString() + " " + aiName.toString()
+                         + (isBlack ? " black " : " white ") + opponentUsername.toString() + " "
+                         + opponentAiName.toString());
     }
     void recordGameAbandoned(const GameId& gameId) { events.push_back("gameAbandoned " + gameId.toString()); }
     void recordGameMove(const GameId& gameId, int x, int y)
@@ -156,17 +157,16 @@ TEST_P(ConnectionRejectedFormTest, EndsDisconnectedWithTheFirstFailure)
 
 INSTANTIATE_TEST_SUITE_P(
     Validation, ConnectionRejectedFormTest,
-    testing::Values(
-        RejectedForm{"EmptyUsername", "", "", "x", {}, "Must specify a username"},
-        RejectedForm{"BlankUsername", " \t\n\v\f\r ", "127.0.0.1", "80", {}, "Must specify a username"},
-        RejectedForm{"HyphenInUsername", "al-ice", "", "", {""}, "Invalid username"},
-        RejectedForm{"BlankHost", "alice", " \t ", "80", {}, "Must specify a host"},
-        RejectedForm{"EmptyPort", "alice", "localhost", "", {}, PORT_TEXT_ERROR},
-        RejectedForm{"LettersPort", "alice", "localhost", "abc", {}, PORT_TEXT_ERROR},
-        RejectedForm{"NegativePort", "alice", "localhost", "-1", {}, PORT_TEXT_ERROR},
-        RejectedForm{"PortAboveRange", "alice", "localhost", "65536", {}, PORT_TEXT_ERROR},
-        RejectedForm{"PortBeyondInt", "alice", "localhost", "99999999999", {}, PORT_TEXT_ERROR},
-        RejectedForm{"BlankAiName", "alice", "localhost", "80", {"Good AI", "  "}, "Invalid AI name"}),
+    testing::Values(RejectedForm{"EmptyUsername", "", "", "x", {}, "Must specify a username"},
+                    RejectedForm{"BlankUsername", " \t\n\v\f\r ", "127.0.0.1", "80", {}, "Must specify a username"},
+                    RejectedForm{"HyphenInUsername", "al-ice", "", "", {""}, "Invalid username"},
+                    RejectedForm{"BlankHost", "alice", " \t ", "80", {}, "Must specify a host"},
+                    RejectedForm{"EmptyPort", "alice", "localhost", "", {}, PORT_TEXT_ERROR},
+                    RejectedForm{"LettersPort", "alice", "localhost", "abc", {}, PORT_TEXT_ERROR},
+                    RejectedForm{"NegativePort", "alice", "localhost", "-1", {}, PORT_TEXT_ERROR},
+                    RejectedForm{"PortAboveRange", "alice", "localhost", "65536", {}, PORT_TEXT_ERROR},
+                    RejectedForm{"PortBeyondInt", "alice", "localhost", "99999999999", {}, PORT_TEXT_ERROR},
+                    RejectedForm{"BlankAiName", "alice", "localhost", "80", {"Good AI", "  "}, "Invalid AI name"}),
     [](const testing::TestParamInfo<RejectedForm>& info) { return std::string(info.param.name); });
 
 struct AcceptedPort {
@@ -229,14 +229,15 @@ TEST_F(ConnectionTest, PassesTheServersAnnouncementsOnUnchanged)
     server.sendLine("GAME_ABANDONED \"" + gameId + "\"");
 
     ASSERT_TRUE(waitUntil([this]() { return recorder.events.size() == 6; }));
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{
-                                   "aiAvailable " + aiId + " @bob Bob AI",
-                                   "aiUnavailable " + aiId,
-                                   "gameStarted 7 " + gameId,
-                                   "gameRequest " + gameId + " Alpha white @carol Carol AI",
-                                   "gameMove " + gameId + " 2 5",
-                                   "gameAbandoned " + gameId,
-                               }));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{
+                  "aiAvailable " + aiId + " @bob Bob AI",
+                  "aiUnavailable " + aiId,
+                  "gameStarted 7 " + gameId,
+                  "gameRequest " + gameId + " Alpha white @carol Carol AI",
+                  "gameMove " + gameId + " 2 5",
+                  "gameAbandoned " + gameId,
+              }));
 }
 
 // The refusal stays on display through the disconnection that follows and
@@ -273,7 +274,8 @@ TEST_F(ConnectionTest, RefusedConnectionEndsDisconnectedWithTheTransportsReason)
     connection->connect("alice", "127.0.0.1", std::to_string(closedPort.getPort()), {});
 
     // The status changes before the reason is stored, so wait for both.
-    ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 3 && !connection->getErrorMessage().empty(); }));
+    ASSERT_TRUE(
+        waitUntil([this]() { return recorder.statuses.size() == 3 && !connection->getErrorMessage().empty(); }));
     EXPECT_EQ(recorder.statuses, (std::vector<ConnectionStatus>{C, C, D}));
     EXPECT_EQ(connection->getErrorMessage().rfind("while connecting (111): ", 0), 0u) << connection->getErrorMessage();
 }
@@ -519,9 +521,8 @@ TEST(ConnectionLifetimeTest, WrapperReleasedOnTheGuiThreadStopsItsClientSilently
     std::shared_ptr<Connection> connection = std::make_shared<WatchedConnection>(watcher);
     ConnectionRecorder recorder(*connection);
     connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
-    ASSERT_TRUE(waitUntil([&]() {
-        return recorder.statuses.size() == 4 && recorder.texts.size() == 4 && connection.use_count() == 1;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&]() { return recorder.statuses.size() == 4 && recorder.texts.size() == 4 && connection.use_count() == 1; }));
 
     connection.reset();
 

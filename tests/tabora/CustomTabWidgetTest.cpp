@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTabBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>

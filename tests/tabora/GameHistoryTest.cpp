@@ -61,7 +61,8 @@ public:
     }
 };
 
-const bool firstMoveAiRegistered = valdro::factory::DynamicFactory<Mindra>::instance().registerType<FirstMoveAi>(TEST_AI);
+const bool firstMoveAiRegistered =
+    valdro::factory::DynamicFactory<Mindra>::instance().registerType<FirstMoveAi>(TEST_AI);
 
 std::string unquote(const std::string& token)
 {
@@ -123,17 +124,28 @@ public:
         confirmsStarts = confirms;
     }
 
-    template <typename Function>
-    auto locked(Function function) const
+    template <typename Function> auto locked(Function function) const
     {
         std::lock_guard<std::mutex> lock(mutex);
         return function();
     }
 
-    int getFaults() const { return locked([this]() { return faults; }); }
-    int getClientMoves() const { return locked([this]() { return clientMoves; }); }
-    int getGameEndsReceived() const { return locked([this]() { return gameEndsReceived; }); }
-    bool isOver() const { return locked([this]() { return state && state->isGameOver(); }); }
+    int getFaults() const
+    {
+        return locked([this]() { return faults; });
+    }
+    int getClientMoves() const
+    {
+        return locked([this]() { return clientMoves; });
+    }
+    int getGameEndsReceived() const
+    {
+        return locked([this]() { return gameEndsReceived; });
+    }
+    bool isOver() const
+    {
+        return locked([this]() { return state && state->isGameOver(); });
+    }
     std::pair<int, int> getScores() const
     {
         return locked([this]() { return std::make_pair(state->blackScore(), state->whiteScore()); });
@@ -155,8 +167,9 @@ private:
         while (answersMoves && !state->isGameOver() && (serverIsBlack ? state->isBlackTurn() : state->isWhiteTurn())) {
             const auto move = *firstValidMove(*state);
             state->makeMove(move.first, move.second);
-            server.sendLineAfter(delay, "GAME_MOVE \"" + GAME_ID + "\" " + std::to_string(move.first) + " "
-                                            + std::to_string(move.second));
+            server.sendLineAfter(delay,
+                                 "GAME_MOVE \"" + GAME_ID + "\" " + std::to_string(move.first) + " "
+                                     + std::to_string(move.second));
             delay += 100ms;
         }
     }
@@ -255,11 +268,13 @@ protected:
     // made has been handled.
     bool waitForEndHandled(int gameIndex)
     {
-        return waitUntil([this, gameIndex]() {
-            const auto game = history->getGame(gameIndex);
-            return (game->isEnded() || game->isCanceled())
-                && recorder.updates[gameIndex] >= static_cast<int>(game->getStateCount()) - 1;
-        }, 60s);
+        return waitUntil(
+            [this, gameIndex]() {
+                const auto game = history->getGame(gameIndex);
+                return (game->isEnded() || game->isCanceled())
+                    && recorder.updates[gameIndex] >= static_cast<int>(game->getStateCount()) - 1;
+            },
+            60s);
     }
 
     // A game drops a click that comes before its thread waits for one; a
@@ -331,8 +346,9 @@ TEST_P(GameHistoryNetworkGameTest, IsPlayedToItsEndWithItsLinesOnTheWire)
     const auto lines = withoutPings(server.getReceivedLines());
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "OTHELLO_HELLO  2 @alice \"" + TEST_AI + "\"");
-    EXPECT_EQ(lines[1], "GAME_START 0 \"" + BOB_AI_ID + "\" " + (networkIsBlack ? "BLACK" : "WHITE")
-                            + " @alice \"" + TEST_AI + "\"");
+    EXPECT_EQ(lines[1],
+              "GAME_START 0 \"" + BOB_AI_ID + "\" " + (networkIsBlack ? "BLACK" : "WHITE") + " @alice \"" + TEST_AI
+                  + "\"");
     const std::vector<std::string> moves(lines.begin() + 2, lines.end() - 1);
     EXPECT_EQ(static_cast<int>(moves.size()), countCpuMoves(*game));
     EXPECT_EQ(referee.getClientMoves(), countCpuMoves(*game));

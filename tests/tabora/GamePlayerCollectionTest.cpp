@@ -39,21 +39,21 @@ struct SignalLog {
     explicit SignalLog(GamePlayerCollection& collection)
     {
         QObject::connect(&collection, &GamePlayerCollection::onLocalPlayerAdded, &context,
-            [this, &collection](int index, const GamePlayer& player) {
-                entries.push_back("local " + std::to_string(index) + " " + player.getDisplayName() + " seen "
-                    + collection.getLocalPlayer(index).getDisplayName());
-            });
+                         [this, &collection](int index, const GamePlayer& player) {
+                             entries.push_back("local " + std::to_string(index) + " " + player.getDisplayName()
+                                               + " seen " + collection.getLocalPlayer(index).getDisplayName());
+                         });
         QObject::connect(&collection, &GamePlayerCollection::onNetworkPlayerAdded, &context,
-            [this, &collection](int index, const GamePlayer& player) {
-                entries.push_back("added " + std::to_string(index) + " " + player.getDisplayName() + " count "
-                    + std::to_string(collection.getNetworkPlayerCount()));
-            });
+                         [this, &collection](int index, const GamePlayer& player) {
+                             entries.push_back("added " + std::to_string(index) + " " + player.getDisplayName()
+                                               + " count " + std::to_string(collection.getNetworkPlayerCount()));
+                         });
         QObject::connect(&collection, &GamePlayerCollection::onNetworkPlayerRemoved, &context,
-            [this, &collection](int index) {
-                entries.push_back("removed " + std::to_string(index) + " seen "
-                    + collection.getNetworkPlayer(index).getDisplayName() + " count "
-                    + std::to_string(collection.getNetworkPlayerCount()));
-            });
+                         [this, &collection](int index) {
+                             entries.push_back("removed " + std::to_string(index) + " seen "
+                                               + collection.getNetworkPlayer(index).getDisplayName() + " count "
+                                               + std::to_string(collection.getNetworkPlayerCount()));
+                         });
     }
 
     QObject context;
@@ -74,9 +74,12 @@ TEST(GamePlayerCollectionTest, HumanFirstThenLocalAisSortedByteByByte)
     collection.loadLocalPlayers();
 
     // The provided AIs are linked in as well; every name sorts as plain bytes.
-    const std::vector<std::string> expected{"local 0 [Human Player] seen [Human Player]", "local 1 B seen B",
-        "local 2 B2 seen B2", "local 3 Greedy (Provided) seen Greedy (Provided)",
-        "local 4 Random (Provided) seen Random (Provided)", "local 5 b seen b"};
+    const std::vector<std::string> expected{"local 0 [Human Player] seen [Human Player]",
+                                            "local 1 B seen B",
+                                            "local 2 B2 seen B2",
+                                            "local 3 Greedy (Provided) seen Greedy (Provided)",
+                                            "local 4 Random (Provided) seen Random (Provided)",
+                                            "local 5 b seen b"};
     EXPECT_EQ(log.entries, expected);
     EXPECT_EQ(collection.getLocalPlayerCount(), 6);
 
@@ -99,7 +102,7 @@ TEST(GamePlayerCollectionTest, IndexesThatAreNotThereGiveTheFallbackPlayer)
     announce(collection, firstAiId, "ann", "Deep");
 
     for (const GamePlayer* player : {&collection.getLocalPlayer(-1), &collection.getLocalPlayer(99),
-             &collection.getNetworkPlayer(-1), &collection.getNetworkPlayer(1)}) {
+                                     &collection.getNetworkPlayer(-1), &collection.getNetworkPlayer(1)}) {
         EXPECT_EQ(player->getDisplayName(), "[Unavailable Player]");
         EXPECT_EQ(player->getType(), GamePlayerType::network);
         EXPECT_EQ(player->getAiTypeName(), "[Unavailable Player]");
@@ -116,8 +119,10 @@ TEST(GamePlayerCollectionTest, NetworkIndexesAreNeverGivenTwice)
     collection.onNetworkAiUnavailable(firstAiId);
     announce(collection, firstAiId, "ann_1", "Deep Blue");
 
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"added 0 @ann_1 - Deep Blue count 1",
-                               "removed 0 seen [Unavailable Player] count 0", "added 1 @ann_1 - Deep Blue count 1"}));
+    EXPECT_EQ(
+        log.entries,
+        (std::vector<std::string>{"added 0 @ann_1 - Deep Blue count 1", "removed 0 seen [Unavailable Player] count 0",
+                                  "added 1 @ann_1 - Deep Blue count 1"}));
     const GamePlayer& player = collection.getNetworkPlayer(1);
     EXPECT_EQ(player.getType(), GamePlayerType::network);
     EXPECT_EQ(player.getAiTypeName(), "Deep Blue");
@@ -158,9 +163,9 @@ TEST(GamePlayerCollectionTest, DisconnectionRemovesEveryNetworkPlayerInAscending
     announce(collection, firstAiId, "again", "Ai");
 
     EXPECT_EQ(log.entries,
-        (std::vector<std::string>{"removed 3 seen [Unavailable Player] count 2",
-            "removed 5 seen [Unavailable Player] count 1", "removed 6 seen [Unavailable Player] count 0",
-            "added 7 @again - Ai count 1"}));
+              (std::vector<std::string>{"removed 3 seen [Unavailable Player] count 2",
+                                        "removed 5 seen [Unavailable Player] count 1",
+                                        "removed 6 seen [Unavailable Player] count 0", "added 7 @again - Ai count 1"}));
 }
 
 } // namespace

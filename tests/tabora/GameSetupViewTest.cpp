@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,8 +32,7 @@ namespace {
 
 // An AI that plays the first legal move, row by row. Each variant is a type of
 // its own, since the registry takes every class once.
-template <int Variant>
-class FirstMoveMindra : public Mindra {
+template <int Variant> class FirstMoveMindra : public Mindra {
 public:
     std::pair<int, int> chooseMove(const GridoraState& state) override
     {
@@ -143,8 +142,7 @@ protected:
         EXPECT_TRUE(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
     }
 
-    template <typename Widget>
-    Widget* find(const char* name) const
+    template <typename Widget> Widget* find(const char* name) const
     {
         auto* widget = view->findChild<Widget*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -172,9 +170,8 @@ protected:
         click(button("connectDisconnectButton"));
         ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("OTHELLO_HELLO").empty(); }));
         ASSERT_TRUE(server.send("WELCOME @alice"));
-        ASSERT_TRUE(waitFor([&] {
-            return status() == "Connected" && chooser("whitePlayerTypeComboBox")->count() == 2;
-        }));
+        ASSERT_TRUE(
+            waitFor([&] { return status() == "Connected" && chooser("whitePlayerTypeComboBox")->count() == 2; }));
     }
 
     void announceAi(const std::string& aiId, const std::string& aiName)
@@ -253,8 +250,8 @@ TEST_F(GameSetupViewTest, StartsDisconnectedWithLocalPlayersOnly)
     EXPECT_EQ(button("connectDisconnectButton")->text(), "Connect");
     EXPECT_TRUE(button("connectDisconnectButton")->isEnabled());
 
-    const QStringList localPlayers{"[Human Player]", " (Provided)",      "Alpha(Provided)", "Greedy (Provided)",
-                                   "Random (Provided)", "Tester"};
+    const QStringList localPlayers{"[Human Player]",    " (Provided)",       "Alpha(Provided)",
+                                   "Greedy (Provided)", "Random (Provided)", "Tester"};
     for (const char* colour : {"black", "white"}) {
         const std::string prefix = std::string(colour) + "Player";
         EXPECT_EQ(itemTexts(chooser((prefix + "TypeComboBox").c_str())), QStringList{"Local"});
@@ -295,13 +292,14 @@ TEST_P(GameSetupViewFormTest, ShowsTheWrappersTextAfterTheStatus)
     EXPECT_EQ(button("connectDisconnectButton")->text(), "Connect");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BadForms, GameSetupViewFormTest,
-    testing::Values(FormCase{"alice", "127.0.0.1", "port", "Disconnected -- Invalid port number; must be between 0-65535"},
-                    FormCase{"alice", "127.0.0.1", "65536", "Disconnected -- Invalid port number; must be between 0-65535"},
-                    FormCase{"  ", "127.0.0.1", "1", "Disconnected -- Must specify a username"},
-                    FormCase{"al-ice", "127.0.0.1", "1", "Disconnected -- Invalid username"},
-                    FormCase{"alice", " ", "1", "Disconnected -- Must specify a host"}));
+INSTANTIATE_TEST_SUITE_P(BadForms, GameSetupViewFormTest,
+                         testing::Values(FormCase{"alice", "127.0.0.1", "port",
+                                                  "Disconnected -- Invalid port number; must be between 0-65535"},
+                                         FormCase{"alice", "127.0.0.1", "65536",
+                                                  "Disconnected -- Invalid port number; must be between 0-65535"},
+                                         FormCase{"  ", "127.0.0.1", "1", "Disconnected -- Must specify a username"},
+                                         FormCase{"al-ice", "127.0.0.1", "1", "Disconnected -- Invalid username"},
+                                         FormCase{"alice", " ", "1", "Disconnected -- Must specify a host"}));
 
 TEST_F(GameSetupViewTest, RefusedConnectionEndsDisconnectedWithTheReason)
 {
@@ -448,8 +446,9 @@ TEST_F(GameSetupViewTest, NetworkGameWaitsForTheServerAndIsPlayedToItsEnd)
     EXPECT_EQ(server.linesStartingWith("GAME_ENDED"), std::vector<std::string>{"GAME_ENDED \"" + gameId + "\""});
     ASSERT_TRUE(waitFor([&] { return rowText(0, 1).endsWith(" (ended)"); })) << rowText(0, 1).toStdString();
     const GridoraState* last = displayed.front()->getLastState()->getGridoraState();
-    EXPECT_EQ(rowText(0, 1).toStdString(), "Tester vs. @bob - Edge (" + std::to_string(last->blackScore()) + "-"
-                                                + std::to_string(last->whiteScore()) + ") (ended)");
+    EXPECT_EQ(rowText(0, 1).toStdString(),
+              "Tester vs. @bob - Edge (" + std::to_string(last->blackScore()) + "-" + std::to_string(last->whiteScore())
+                  + ") (ended)");
 }
 
 TEST_F(GameSetupViewTest, RequestedGameIsPlayedByTheLocalAiWithoutATab)

@@ -14,10 +14,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -96,8 +96,7 @@ protected:
         EXPECT_TRUE(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
     }
 
-    template <typename Widget>
-    Widget* find(const char* name) const
+    template <typename Widget> Widget* find(const char* name) const
     {
         auto* widget = setupView->findChild<Widget*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;

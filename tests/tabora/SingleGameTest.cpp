@@ -127,8 +127,7 @@ public:
     std::pair<int, int> chooseMove(const GridoraState& state) override
     {
         const std::clock_t start = std::clock();
-        while (std::clock() - start < burnTicks) {
-        }
+        while (std::clock() - start < burnTicks) {}
         return validMoves(state).front();
     }
 };
@@ -157,7 +156,7 @@ GamePlayer localAi(const std::string& typeName)
 GamePlayer networkAi()
 {
     return GamePlayer("@bob - Deep", GamePlayerType::network, "Deep", Username("bob"),
-        AiId("11111111-1111-1111-1111-111111111111"));
+                      AiId("11111111-1111-1111-1111-111111111111"));
 }
 
 std::string rejectionText(int x, int y)
@@ -220,13 +219,17 @@ public:
 
     explicit GameThreadLog(SingleGame& game)
     {
-        QObject::connect(&game, &SingleGame::onMoveMade, &context,
+        QObject::connect(
+            &game, &SingleGame::onMoveMade, &context,
             [this, &game](int gameIndex, int x, int y, bool isBlack, bool isLastMove) {
                 add({"move", game.getStateCount(), gameIndex, x, y, isBlack, isLastMove});
             },
             Qt::DirectConnection);
-        QObject::connect(&game, &SingleGame::onUpdated, &context,
-            [this, &game](int gameIndex) { add({"updated", game.getStateCount(), gameIndex}); },
+        QObject::connect(
+            &game, &SingleGame::onUpdated, &context,
+            [this, &game](int gameIndex) {
+                add({"updated", game.getStateCount(), gameIndex});
+            },
             Qt::DirectConnection);
     }
 
@@ -297,7 +300,7 @@ TEST(SingleGameTest, TwoLocalAisPlayToTheEndWithANewAiForEveryMove)
         EXPECT_EQ(moveEntry.isBlack, states[k - 1]->getGridoraState()->isBlackTurn());
         EXPECT_EQ(moveEntry.isLastMove, k + 1 == states.size());
         EXPECT_EQ(states[k]->getGridoraState()->board().cellAt(moveEntry.x, moveEntry.y),
-            moverColour(moveEntry.isBlack));
+                  moverColour(moveEntry.isBlack));
         EXPECT_TRUE(states[k]->wasLastMoveCpu());
         EXPECT_GE(states[k]->getLastMoveCpuSeconds(), 0.0);
         whiteMoves += moveEntry.isBlack ? 0 : 1;
@@ -349,7 +352,7 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
 
     game.start();
     ASSERT_TRUE(handOverUntil([&] { game.handleCellClick(opening[1].first, opening[1].second); },
-        [&] { return game.getStateCount() == 2; }));
+                              [&] { return game.getStateCount() == 2; }));
 
     auto afterNetwork = game.getLastState()->getGridoraState()->clone();
     const auto networkMove = validMoves(*afterNetwork).front();
@@ -359,11 +362,11 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     // A click on the network player's turn is dropped, not kept for the human's next turn.
     game.handleCellClick(humanMoves[0].first, humanMoves[0].second);
     ASSERT_TRUE(handOverUntil([&] { game.handleNetworkMove(networkMove.first, networkMove.second); },
-        [&] { return game.getStateCount() == 3; }));
+                              [&] { return game.getStateCount() == 3; }));
     // Likewise a network move on the human's turn.
     game.handleNetworkMove(humanMoves[0].first, humanMoves[0].second);
     ASSERT_TRUE(handOverUntil([&] { game.handleCellClick(humanMoves[1].first, humanMoves[1].second); },
-        [&] { return game.getStateCount() == 4; }));
+                              [&] { return game.getStateCount() == 4; }));
 
     EXPECT_EQ(log.moves(), (std::vector<std::pair<int, int>>{opening[1], networkMove, humanMoves[1]}));
     for (const auto* state : game.getStates()) {
@@ -481,11 +484,12 @@ TEST_P(SingleGameFailureTest, FailedMoveCancelsTheGameAndRecordsNothing)
     EXPECT_EQ(entries[0].kind, "updated");
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, SingleGameFailureTest,
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SingleGameFailureTest,
     testing::Values(FailureCase{"UnregisteredAiType", "Nobody", [] { return "Exception: (unable to determine type)"; }},
-        FailureCase{"StandardException", "Throwing",
-            [] { return std::string(typeid(std::runtime_error).name()) + ": broken mind"; }},
-        FailureCase{"RejectedByTheRules", "Illegal", [] { return rejectionText(0, 0); }}),
+                    FailureCase{"StandardException", "Throwing",
+                                [] { return std::string(typeid(std::runtime_error).name()) + ": broken mind"; }},
+                    FailureCase{"RejectedByTheRules", "Illegal", [] { return rejectionText(0, 0); }}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // Like a game tab: receives onUpdated by a blocking queued connection and shares the game.
@@ -501,10 +505,12 @@ TEST(SingleGameTest, LastOwnerDestroyedOnTheThreadThatTheGameThreadWaitsFor)
     auto* receiver = new OwningReceiver;
     receiver->game = std::make_shared<SingleGame>(0, localAi("Counting"), localAi("Counting"), true);
     QObject gameThreadContext;
-    QObject::connect(receiver->game.get(), &SingleGame::onUpdated, &gameThreadContext,
-        [&updating] { updating = true; }, Qt::DirectConnection);
-    QObject::connect(receiver->game.get(), &SingleGame::onUpdated, receiver,
-        [&deliveredUpdates] { ++deliveredUpdates; }, Qt::BlockingQueuedConnection);
+    QObject::connect(
+        receiver->game.get(), &SingleGame::onUpdated, &gameThreadContext, [&updating] { updating = true; },
+        Qt::DirectConnection);
+    QObject::connect(
+        receiver->game.get(), &SingleGame::onUpdated, receiver, [&deliveredUpdates] { ++deliveredUpdates; },
+        Qt::BlockingQueuedConnection);
 
     receiver->game->start();
     // The game thread is now inside onUpdated, waiting for this thread's event loop.
@@ -525,9 +531,10 @@ TEST(SingleGameTest, DestroyedWhileItsThreadWaitsOnAReceiverThatLivesOn)
     std::atomic<bool> updating{false};
     QObject receiver;
     auto game = std::make_shared<SingleGame>(0, localAi("Counting"), localAi("Counting"), true);
-    QObject::connect(game.get(), &SingleGame::onUpdated, &receiver, [&updating] { updating = true; },
-        Qt::DirectConnection);
-    QObject::connect(game.get(), &SingleGame::onUpdated, &receiver, [] { ++updatesDeliveredAfterDestruction; },
+    QObject::connect(
+        game.get(), &SingleGame::onUpdated, &receiver, [&updating] { updating = true; }, Qt::DirectConnection);
+    QObject::connect(
+        game.get(), &SingleGame::onUpdated, &receiver, [] { ++updatesDeliveredAfterDestruction; },
         Qt::BlockingQueuedConnection);
 
     game->start();

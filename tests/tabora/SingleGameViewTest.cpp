@@ -109,10 +109,7 @@ public:
 
 class ThrowingAi : public Mindra {
 public:
-    std::pair<int, int> chooseMove(const GridoraState&) override
-    {
-        throw std::runtime_error("<b>lost</b> the board");
-    }
+    std::pair<int, int> chooseMove(const GridoraState&) override { throw std::runtime_error("<b>lost</b> the board"); }
 };
 
 // Registered before main, so no game thread ever sees the registry change.
@@ -139,7 +136,7 @@ GamePlayer localAi(const std::string& typeName)
 GamePlayer networkAi()
 {
     return GamePlayer("@rival - Deep", GamePlayerType::network, "Deep", Username("rival"),
-        AiId("0123abcd-0000-4000-8000-00000000beef"));
+                      AiId("0123abcd-0000-4000-8000-00000000beef"));
 }
 
 const QString stopText = "Either you or the other player disconnected and abandoned the game";
@@ -166,7 +163,8 @@ protected:
         AiGate::instance().open();
         // The tab goes only after the game thread has delivered its last
         // refresh, so nothing is posted to it while it is torn down.
-        EXPECT_TRUE(QTest::qWaitFor([] { return SingleGame::waitForGameThreads(std::chrono::milliseconds(0)); }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return SingleGame::waitForGameThreads(std::chrono::milliseconds(0)); }, 10000));
         view.reset();
         game.reset();
     }
@@ -250,8 +248,8 @@ protected:
         if (QTest::qWaitFor([&] { return text(row) == expected; }, 10000)) {
             return testing::AssertionSuccess();
         }
-        return testing::AssertionFailure() << "label shows \"" << text(row).toStdString() << "\", expected \""
-                                           << expected.toStdString() << "\"";
+        return testing::AssertionFailure()
+            << "label shows \"" << text(row).toStdString() << "\", expected \"" << expected.toStdString() << "\"";
     }
 
     std::vector<bool> tileVisibility() const
@@ -266,7 +264,7 @@ protected:
     std::vector<bool> navigationEnabled() const
     {
         return {button("<<")->isEnabled(), button("<")->isEnabled(), button(">")->isEnabled(),
-            button(">>")->isEnabled()};
+                button(">>")->isEnabled()};
     }
 
     std::shared_ptr<SingleGame> game;
@@ -395,7 +393,8 @@ TEST_F(SingleGameViewTest, EndedGameOfTwoAisShowsGameOverAndCpuTimesWithThreeDec
     EXPECT_TRUE(QRegularExpression("^Last move took \\d+\\.\\d{3} CPU seconds$").match(text(Row::cpu)).hasMatch());
 
     press("<");
-    EXPECT_TRUE(QRegularExpression("^(Black|White)'s turn -- Showing previous state$").match(text(Row::status)).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^(Black|White)'s turn -- Showing previous state$").match(text(Row::status)).hasMatch())
         << text(Row::status).toStdString();
     press("<<");
     EXPECT_EQ(text(Row::counter), QString("State #1 of %1 (ended)").arg(count));
@@ -452,7 +451,8 @@ TEST_P(SingleGameViewOpponentTest, OpponentToMoveIsShownAsAnAiSelectingItsMove)
 
     ASSERT_TRUE(waitForText(Row::counter, "State #3 of 3"));
     EXPECT_EQ(text(Row::status), "Black's turn -- Make your move");
-    EXPECT_EQ(QRegularExpression("^Last move took \\d+\\.\\d{3} CPU seconds$").match(text(Row::cpu)).hasMatch(), isLocal)
+    EXPECT_EQ(QRegularExpression("^Last move took \\d+\\.\\d{3} CPU seconds$").match(text(Row::cpu)).hasMatch(),
+              isLocal)
         << text(Row::cpu).toStdString();
     if (!isLocal) {
         EXPECT_EQ(text(Row::cpu), "");
@@ -460,8 +460,9 @@ TEST_P(SingleGameViewOpponentTest, OpponentToMoveIsShownAsAnAiSelectingItsMove)
 }
 
 INSTANTIATE_TEST_SUITE_P(Opponents, SingleGameViewOpponentTest,
-    testing::Values(OpponentCase{"LocalAi", GamePlayerType::ai}, OpponentCase{"Network", GamePlayerType::network}),
-    [](const testing::TestParamInfo<OpponentCase>& info) { return std::string(info.param.name); });
+                         testing::Values(OpponentCase{"LocalAi", GamePlayerType::ai},
+                                         OpponentCase{"Network", GamePlayerType::network}),
+                         [](const testing::TestParamInfo<OpponentCase>& info) { return std::string(info.param.name); });
 
 // A label that interpreted the markup would show only "Bob" or "lost the
 // board" and need far less room than the whole text.

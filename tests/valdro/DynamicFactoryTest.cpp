@@ -100,7 +100,7 @@ TEST_P(DynamicFactoryUnknownNameTest, ThrowsCarryingTheNameAsAskedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DynamicFactoryUnknownNameTest,
-    ::testing::Values("Horse", "cat", "CAT", "dOG", "Cat ", " Cat", "", std::string("Cat\0", 4)));
+                         ::testing::Values("Horse", "cat", "CAT", "dOG", "Cat ", " Cat", "", std::string("Cat\0", 4)));
 
 struct Fragile {
     virtual ~Fragile() = default;

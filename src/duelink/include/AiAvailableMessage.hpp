@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OthelloMessage.hpp"
 #include "AiId.hpp"
 #include "AiName.hpp"
+#include "OthelloMessage.hpp"
 #include "Username.hpp"
 
 // Another user offers an AI on the server.

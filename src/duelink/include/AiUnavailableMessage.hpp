@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OthelloMessage.hpp"
 #include "AiId.hpp"
+#include "OthelloMessage.hpp"
 
 // An AI offered on the server has been withdrawn.
 class AiUnavailableMessage : public OthelloMessage {

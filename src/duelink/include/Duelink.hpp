@@ -34,7 +34,7 @@ class OthelloMessageParser;
 class Duelink : public valdro::observable::Observable<DuelinkListener> {
 public:
     Duelink(const std::string& host, Port port, const Username& username, const std::vector<AiName>& aiNames,
-        std::chrono::seconds pingInterval);
+            std::chrono::seconds pingInterval);
     ~Duelink();
 
     Duelink(const Duelink&) = delete;
@@ -76,8 +76,8 @@ private:
     void notifyAiAvailable(const AiId& aiId, const Username& username, const AiName& aiName);
     void notifyAiUnavailable(const AiId& aiId);
     void notifyGameStarted(int gameNumber, const GameId& gameId);
-    void notifyGameRequest(const GameId& gameId, const AiName& aiName, bool isBlack,
-        const Username& opponentUsername, const AiName& opponentAiName);
+    void notifyGameRequest(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
+                           const AiName& opponentAiName);
     void notifyGameAbandoned(const GameId& gameId);
     void notifyGameMove(const GameId& gameId, int x, int y);
 

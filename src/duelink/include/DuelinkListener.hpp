@@ -25,8 +25,8 @@ public:
     virtual void aiAvailable(const AiId& aiId, const Username& username, const AiName& aiName) = 0;
     virtual void aiUnavailable(const AiId& aiId) = 0;
     virtual void gameStarted(int gameNumber, const GameId& gameId) = 0;
-    virtual void gameRequest(const GameId& gameId, const AiName& aiName, bool isBlack,
-        const Username& opponentUsername, const AiName& opponentAiName) = 0;
+    virtual void gameRequest(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
+                             const AiName& opponentAiName) = 0;
     virtual void gameAbandoned(const GameId& gameId) = 0;
     virtual void gameMove(const GameId& gameId, int x, int y) = 0;
     // Part of the interface only: the client drops a received PONG.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OthelloMessage.hpp"
 #include "GameId.hpp"
+#include "OthelloMessage.hpp"
 
 // The other side of a network game left it.
 class GameAbandonedMessage : public OthelloMessage {

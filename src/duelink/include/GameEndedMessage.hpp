@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OthelloMessage.hpp"
 #include "GameId.hpp"
+#include "OthelloMessage.hpp"
 
 // A network game has reached its end.
 class GameEndedMessage : public OthelloMessage {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OthelloMessage.hpp"
 #include "GameId.hpp"
+#include "OthelloMessage.hpp"
 
 // A move in a network game: column x and row y of the cell.
 class GameMoveMessage : public OthelloMessage {

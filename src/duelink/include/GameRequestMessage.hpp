@@ -1,14 +1,15 @@
 #pragma once
 
-#include "OthelloMessage.hpp"
 #include "AiName.hpp"
 #include "GameId.hpp"
+#include "OthelloMessage.hpp"
 #include "Username.hpp"
 
 // Another user asks to play one of our AIs; isBlack is the colour of aiName.
 class GameRequestMessage : public OthelloMessage {
 public:
-    GameRequestMessage(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername, const AiName& opponentAiName);
+    GameRequestMessage(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
+                       const AiName& opponentAiName);
     ~GameRequestMessage() override;
 
     const GameId& getGameId() const;

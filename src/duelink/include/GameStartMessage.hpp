@@ -1,14 +1,15 @@
 #pragma once
 
-#include "OthelloMessage.hpp"
 #include "AiId.hpp"
 #include "AiName.hpp"
+#include "OthelloMessage.hpp"
 #include "Username.hpp"
 
 // Asks the server to start a game against the AI aiId; isBlack is that AI's colour.
 class GameStartMessage : public OthelloMessage {
 public:
-    GameStartMessage(int gameNumber, const AiId& aiId, bool isBlack, const Username& opponentUsername, const AiName& opponentAiName);
+    GameStartMessage(int gameNumber, const AiId& aiId, bool isBlack, const Username& opponentUsername,
+                     const AiName& opponentAiName);
     ~GameStartMessage() override;
 
     int getGameNumber() const;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OthelloMessage.hpp"
 #include "GameId.hpp"
+#include "OthelloMessage.hpp"
 
 // The server started the game the client numbered gameNumber.
 class GameStartedMessage : public OthelloMessage {

@@ -5,9 +5,9 @@
 
 #include <valdro/observable/Observable.hpp>
 
+#include <boost/asio/deadline_timer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/deadline_timer.hpp>
 #include <boost/asio/streambuf.hpp>
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OthelloMessage.hpp"
 #include "AiName.hpp"
+#include "OthelloMessage.hpp"
 #include "ProtocolVersion.hpp"
 #include "Username.hpp"
 
@@ -10,7 +10,8 @@
 // The client's login: its protocol version, user name and offered AIs.
 class OthelloHelloMessage : public OthelloMessage {
 public:
-    OthelloHelloMessage(const ProtocolVersion& protocolVersion, const Username& username, const std::vector<AiName>& aiNames);
+    OthelloHelloMessage(const ProtocolVersion& protocolVersion, const Username& username,
+                        const std::vector<AiName>& aiNames);
     ~OthelloHelloMessage() override;
 
     const ProtocolVersion& getProtocolVersion() const;

@@ -7,15 +7,9 @@
 // A TCP port number, 0 to 65535.
 class Port {
 public:
-    explicit Port(std::int32_t portNumber) : portNumber(portNumber)
-    {
-        requireValid(portNumber);
-    }
+    explicit Port(std::int32_t portNumber) : portNumber(portNumber) { requireValid(portNumber); }
 
-    static bool isValidPortNumber(std::int32_t portNumber)
-    {
-        return portNumber >= 0 && portNumber <= 65535;
-    }
+    static bool isValidPortNumber(std::int32_t portNumber) { return portNumber >= 0 && portNumber <= 65535; }
 
     std::int32_t getPortNumber() const { return portNumber; }
 

@@ -1,7 +1,9 @@
 #include "AiAvailableMessage.hpp"
 
 AiAvailableMessage::AiAvailableMessage(const AiId& aiId, const Username& username, const AiName& aiName)
-    : aiId(aiId), username(username), aiName(aiName)
+    : aiId(aiId)
+    , username(username)
+    , aiName(aiName)
 {
 }
 

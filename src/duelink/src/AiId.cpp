@@ -34,9 +34,8 @@ bool isDash(const std::string& text, std::size_t position)
 // Only the first 36 characters are examined; a longer text keeps its tail.
 bool isUuid(const std::string& text)
 {
-    return isHex(text, 0, 8) && isDash(text, 8) && isHex(text, 9, 13) && isDash(text, 13)
-        && isHex(text, 14, 18) && isDash(text, 18) && isHex(text, 19, 23) && isDash(text, 23)
-        && isHex(text, 24, 36);
+    return isHex(text, 0, 8) && isDash(text, 8) && isHex(text, 9, 13) && isDash(text, 13) && isHex(text, 14, 18)
+        && isDash(text, 18) && isHex(text, 19, 23) && isDash(text, 23) && isHex(text, 24, 36);
 }
 
 } // namespace

@@ -1,9 +1,6 @@
 #include "AiUnavailableMessage.hpp"
 
-AiUnavailableMessage::AiUnavailableMessage(const AiId& aiId)
-    : aiId(aiId)
-{
-}
+AiUnavailableMessage::AiUnavailableMessage(const AiId& aiId) : aiId(aiId) {}
 
 AiUnavailableMessage::~AiUnavailableMessage() = default;
 

@@ -49,7 +49,7 @@ private:
 };
 
 Duelink::Duelink(const std::string& host, Port port, const Username& username, const std::vector<AiName>& aiNames,
-    std::chrono::seconds pingInterval)
+                 std::chrono::seconds pingInterval)
     : protocolVersion(PROTOCOL_VERSION_NUMBER)
     , username(username)
     , aiNames(aiNames)
@@ -186,7 +186,7 @@ void Duelink::handleMessage(const OthelloMessage& message)
         notifyGameMove(move->getGameId(), move->getX(), move->getY());
     } else if (const auto* request = dynamic_cast<const GameRequestMessage*>(&message)) {
         notifyGameRequest(request->getGameId(), request->getAiName(), request->isBlack(),
-            request->getOpponentUsername(), request->getOpponentAiName());
+                          request->getOpponentUsername(), request->getOpponentAiName());
     } else if (const auto* gameStarted = dynamic_cast<const GameStartedMessage*>(&message)) {
         notifyGameStarted(gameStarted->getGameNumber(), gameStarted->getGameId());
     }
@@ -223,9 +223,7 @@ void Duelink::onLineProtocolClientDisconnected()
     notifyDisconnected();
 }
 
-void Duelink::onLineProtocolClientLineSent(const std::string&)
-{
-}
+void Duelink::onLineProtocolClientLineSent(const std::string&) {}
 
 void Duelink::onLineProtocolClientLineReceived(const std::string& line)
 {
@@ -316,12 +314,13 @@ void Duelink::notifyAiUnavailable(const AiId& aiId)
 
 void Duelink::notifyGameStarted(int gameNumber, const GameId& gameId)
 {
-    notifyObservers(
-        [&gameNumber, &gameId](std::shared_ptr<DuelinkListener> listener) { listener->gameStarted(gameNumber, gameId); });
+    notifyObservers([&gameNumber, &gameId](std::shared_ptr<DuelinkListener> listener) {
+        listener->gameStarted(gameNumber, gameId);
+    });
 }
 
 void Duelink::notifyGameRequest(const GameId& gameId, const AiName& aiName, bool isBlack,
-    const Username& opponentUsername, const AiName& opponentAiName)
+                                const Username& opponentUsername, const AiName& opponentAiName)
 {
     notifyObservers([&](std::shared_ptr<DuelinkListener> listener) {
         listener->gameRequest(gameId, aiName, isBlack, opponentUsername, opponentAiName);

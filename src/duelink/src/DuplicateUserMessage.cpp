@@ -1,9 +1,6 @@
 #include "DuplicateUserMessage.hpp"
 
-DuplicateUserMessage::DuplicateUserMessage(const Username& username)
-    : username_(username)
-{
-}
+DuplicateUserMessage::DuplicateUserMessage(const Username& username) : username_(username) {}
 
 DuplicateUserMessage::~DuplicateUserMessage() = default;
 

@@ -1,9 +1,6 @@
 #include "GameAbandonedMessage.hpp"
 
-GameAbandonedMessage::GameAbandonedMessage(const GameId& gameId)
-    : gameId(gameId)
-{
-}
+GameAbandonedMessage::GameAbandonedMessage(const GameId& gameId) : gameId(gameId) {}
 
 GameAbandonedMessage::~GameAbandonedMessage() = default;
 

@@ -1,9 +1,6 @@
 #include "GameEndedMessage.hpp"
 
-GameEndedMessage::GameEndedMessage(const GameId& gameId)
-    : gameId(gameId)
-{
-}
+GameEndedMessage::GameEndedMessage(const GameId& gameId) : gameId(gameId) {}
 
 GameEndedMessage::~GameEndedMessage() = default;
 

@@ -1,9 +1,6 @@
 #include "GameMoveMessage.hpp"
 
-GameMoveMessage::GameMoveMessage(const GameId& gameId, int x, int y)
-    : gameId(gameId), x(x), y(y)
-{
-}
+GameMoveMessage::GameMoveMessage(const GameId& gameId, int x, int y) : gameId(gameId), x(x), y(y) {}
 
 GameMoveMessage::~GameMoveMessage() = default;
 

@@ -1,7 +1,12 @@
 #include "GameRequestMessage.hpp"
 
-GameRequestMessage::GameRequestMessage(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername, const AiName& opponentAiName)
-    : gameId(gameId), aiName(aiName), isBlack_(isBlack), opponentUsername(opponentUsername), opponentAiName(opponentAiName)
+GameRequestMessage::GameRequestMessage(const GameId& gameId, const AiName& aiName, bool isBlack,
+                                       const Username& opponentUsername, const AiName& opponentAiName)
+    : gameId(gameId)
+    , aiName(aiName)
+    , isBlack_(isBlack)
+    , opponentUsername(opponentUsername)
+    , opponentAiName(opponentAiName)
 {
 }
 

@@ -1,7 +1,12 @@
 #include "GameStartMessage.hpp"
 
-GameStartMessage::GameStartMessage(int gameNumber, const AiId& aiId, bool isBlack, const Username& opponentUsername, const AiName& opponentAiName)
-    : gameNumber(gameNumber), aiId(aiId), isBlack_(isBlack), opponentUsername(opponentUsername), opponentAiName(opponentAiName)
+GameStartMessage::GameStartMessage(int gameNumber, const AiId& aiId, bool isBlack, const Username& opponentUsername,
+                                   const AiName& opponentAiName)
+    : gameNumber(gameNumber)
+    , aiId(aiId)
+    , isBlack_(isBlack)
+    , opponentUsername(opponentUsername)
+    , opponentAiName(opponentAiName)
 {
 }
 

@@ -1,9 +1,6 @@
 #include "GameStartedMessage.hpp"
 
-GameStartedMessage::GameStartedMessage(int gameNumber, const GameId& gameId)
-    : gameNumber(gameNumber), gameId(gameId)
-{
-}
+GameStartedMessage::GameStartedMessage(int gameNumber, const GameId& gameId) : gameNumber(gameNumber), gameId(gameId) {}
 
 GameStartedMessage::~GameStartedMessage() = default;
 

@@ -23,9 +23,7 @@ std::string describe(const boost::system::error_code& errorCode)
 
 } // namespace
 
-LineProtocolClient::LineProtocolClient(const std::string& host, Port port) : host(host), port(port)
-{
-}
+LineProtocolClient::LineProtocolClient(const std::string& host, Port port) : host(host), port(port) {}
 
 LineProtocolClient::~LineProtocolClient()
 {
@@ -113,26 +111,28 @@ void LineProtocolClient::startConnect()
     notifyConnecting();
     resetTimer(RESOLVE_TIMEOUT_MSEC);
     ioResolver->async_resolve(host, std::to_string(port.getPortNumber()),
-        boost::asio::ip::tcp::resolver::address_configured,
-        [this](const boost::system::error_code& errorCode, const boost::asio::ip::tcp::resolver::results_type& endpoints) {
-            cancelTimer();
-            if (errorCode) {
-                notifyConnectFailed("host/port not found");
-                return;
-            }
-            // The resolve time limit already closed the socket.
-            if (isSocketClosed) {
-                return;
-            }
-            continueConnect(endpoints);
-        });
+                              boost::asio::ip::tcp::resolver::address_configured,
+                              [this](const boost::system::error_code& errorCode,
+                                     const boost::asio::ip::tcp::resolver::results_type& endpoints) {
+                                  cancelTimer();
+                                  if (errorCode) {
+                                      notifyConnectFailed("host/port not found");
+                                      return;
+                                  }
+                                  // The resolve time limit already closed the socket.
+                                  if (isSocketClosed) {
+                                      return;
+                                  }
+                                  continueConnect(endpoints);
+                              });
 }
 
 void LineProtocolClient::continueConnect(const boost::asio::ip::tcp::resolver::results_type& endpoints)
 {
     // One limit for all endpoints together.
     resetTimer(CONNECT_TIMEOUT_MSEC);
-    boost::asio::async_connect(*ioSocket, endpoints,
+    boost::asio::async_connect(
+        *ioSocket, endpoints,
         [this](const boost::system::error_code& errorCode, const boost::asio::ip::tcp::endpoint&) {
             cancelTimer();
             if (!errorCode) {
@@ -150,7 +150,8 @@ void LineProtocolClient::continueConnect(const boost::asio::ip::tcp::resolver::r
                     notifyConnectFailed("while connecting: canceled");
                 }
             } else {
-                notifyConnectFailed("while connecting (" + std::to_string(errorCode.value()) + "): " + errorCode.message());
+                notifyConnectFailed("while connecting (" + std::to_string(errorCode.value())
+                                    + "): " + errorCode.message());
             }
         });
 }
@@ -176,7 +177,8 @@ void LineProtocolClient::startRead()
     if (isSocketClosed) {
         return;
     }
-    boost::asio::async_read_until(*ioSocket, readBuffer, std::string_view("\r\n"),
+    boost::asio::async_read_until(
+        *ioSocket, readBuffer, std::string_view("\r\n"),
         [this](const boost::system::error_code& errorCode, std::size_t) { handleRead(errorCode); });
 }
 
@@ -219,7 +221,8 @@ void LineProtocolClient::startWrite()
         // references to its elements valid, so the buffer outlives the write.
         front = &writeQueue.front();
     }
-    boost::asio::async_write(*ioSocket, boost::asio::buffer(*front),
+    boost::asio::async_write(
+        *ioSocket, boost::asio::buffer(*front),
         [this](const boost::system::error_code& errorCode, std::size_t) { handleWrite(errorCode); });
 }
 
@@ -329,7 +332,8 @@ void LineProtocolClient::notifyConnected()
 
 void LineProtocolClient::notifyConnectFailed(const std::string& reason)
 {
-    notifyObservers([&reason](const std::shared_ptr<LineProtocolClientListener>& listener) { listener->connectFailed(reason); });
+    notifyObservers(
+        [&reason](const std::shared_ptr<LineProtocolClientListener>& listener) { listener->connectFailed(reason); });
 }
 
 void LineProtocolClient::notifyDisconnected()
@@ -344,10 +348,12 @@ void LineProtocolClient::notifyLineSent(const std::string& line)
 
 void LineProtocolClient::notifyLineReceived(const std::string& line)
 {
-    notifyObservers([&line](const std::shared_ptr<LineProtocolClientListener>& listener) { listener->lineReceived(line); });
+    notifyObservers(
+        [&line](const std::shared_ptr<LineProtocolClientListener>& listener) { listener->lineReceived(line); });
 }
 
 void LineProtocolClient::notifyError(const std::string& reason)
 {
-    notifyObservers([&reason](const std::shared_ptr<LineProtocolClientListener>& listener) { listener->error(reason); });
+    notifyObservers(
+        [&reason](const std::shared_ptr<LineProtocolClientListener>& listener) { listener->error(reason); });
 }

@@ -1,7 +1,10 @@
 #include "OthelloHelloMessage.hpp"
 
-OthelloHelloMessage::OthelloHelloMessage(const ProtocolVersion& protocolVersion, const Username& username, const std::vector<AiName>& aiNames)
-    : protocolVersion(protocolVersion), username(username), aiNames(aiNames)
+OthelloHelloMessage::OthelloHelloMessage(const ProtocolVersion& protocolVersion, const Username& username,
+                                         const std::vector<AiName>& aiNames)
+    : protocolVersion(protocolVersion)
+    , username(username)
+    , aiNames(aiNames)
 {
 }
 

@@ -15,12 +15,30 @@ std::string ProtocolVersion::toString() const
     return std::to_string(versionNumber);
 }
 
-bool ProtocolVersion::operator==(const ProtocolVersion& other) const { return versionNumber == other.versionNumber; }
-bool ProtocolVersion::operator!=(const ProtocolVersion& other) const { return versionNumber != other.versionNumber; }
-bool ProtocolVersion::operator<(const ProtocolVersion& other) const { return versionNumber < other.versionNumber; }
-bool ProtocolVersion::operator<=(const ProtocolVersion& other) const { return versionNumber <= other.versionNumber; }
-bool ProtocolVersion::operator>(const ProtocolVersion& other) const { return versionNumber > other.versionNumber; }
-bool ProtocolVersion::operator>=(const ProtocolVersion& other) const { return versionNumber >= other.versionNumber; }
+bool ProtocolVersion::operator==(const ProtocolVersion& other) const
+{
+    return versionNumber == other.versionNumber;
+}
+bool ProtocolVersion::operator!=(const ProtocolVersion& other) const
+{
+    return versionNumber != other.versionNumber;
+}
+bool ProtocolVersion::operator<(const ProtocolVersion& other) const
+{
+    return versionNumber < other.versionNumber;
+}
+bool ProtocolVersion::operator<=(const ProtocolVersion& other) const
+{
+    return versionNumber <= other.versionNumber;
+}
+bool ProtocolVersion::operator>(const ProtocolVersion& other) const
+{
+    return versionNumber > other.versionNumber;
+}
+bool ProtocolVersion::operator>=(const ProtocolVersion& other) const
+{
+    return versionNumber >= other.versionNumber;
+}
 
 void ProtocolVersion::requireValidVersionNumber(std::int32_t versionNumber)
 {

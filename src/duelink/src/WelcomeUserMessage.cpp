@@ -1,9 +1,6 @@
 #include "WelcomeUserMessage.hpp"
 
-WelcomeUserMessage::WelcomeUserMessage(const Username& username)
-    : username(username)
-{
-}
+WelcomeUserMessage::WelcomeUserMessage(const Username& username) : username(username) {}
 
 WelcomeUserMessage::~WelcomeUserMessage() = default;
 

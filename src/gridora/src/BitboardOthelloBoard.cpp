@@ -4,8 +4,7 @@
 
 #include <sstream>
 
-BitboardOthelloBoard::BitboardOthelloBoard(std::uint64_t black, std::uint64_t white)
-    : black_(black), white_(white)
+BitboardOthelloBoard::BitboardOthelloBoard(std::uint64_t black, std::uint64_t white) : black_(black), white_(white)
 {
     if ((black & white) != 0) {
         throw OthelloException("a cell cannot hold a black and a white tile at once");

@@ -19,14 +19,14 @@ struct Direction {
 };
 
 constexpr std::array<Direction, 8> directions{{
-    {1, notFirstColumn},   // x + 1
-    {-1, notLastColumn},   // x - 1
+    {1, notFirstColumn}, // x + 1
+    {-1, notLastColumn}, // x - 1
     {8, ~std::uint64_t{0}}, // y + 1
     {-8, ~std::uint64_t{0}}, // y - 1
-    {9, notFirstColumn},   // x + 1, y + 1
-    {7, notLastColumn},    // x - 1, y + 1
-    {-7, notFirstColumn},  // x + 1, y - 1
-    {-9, notLastColumn},   // x - 1, y - 1
+    {9, notFirstColumn}, // x + 1, y + 1
+    {7, notLastColumn}, // x - 1, y + 1
+    {-7, notFirstColumn}, // x + 1, y - 1
+    {-9, notLastColumn}, // x - 1, y - 1
 }};
 
 constexpr std::uint64_t step(std::uint64_t tiles, const Direction& direction) noexcept
@@ -79,7 +79,7 @@ std::string cellText(int x, int y)
 
 OthelloGameState::OthelloGameState()
     : board_(BitboardOthelloBoard::bitOf(4, 3) | BitboardOthelloBoard::bitOf(3, 4),
-          BitboardOthelloBoard::bitOf(3, 3) | BitboardOthelloBoard::bitOf(4, 4))
+             BitboardOthelloBoard::bitOf(3, 3) | BitboardOthelloBoard::bitOf(4, 4))
 {
     settleTurn(true);
 }

@@ -65,22 +65,46 @@ public:
         owner = std::move(newOwner);
     }
 
-    void started() override { forward([](Connection& c) { c.onClientStarted(); }); }
-    void stopped() override { forward([](Connection& c) { c.onClientStopped(); }); }
-    void connecting() override { forward([](Connection& c) { c.onClientConnecting(); }); }
-    void connected() override { forward([](Connection& c) { c.onClientConnected(); }); }
+    void started() override
+    {
+        forward([](Connection& c) { c.onClientStarted(); });
+    }
+    void stopped() override
+    {
+        forward([](Connection& c) { c.onClientStopped(); });
+    }
+    void connecting() override
+    {
+        forward([](Connection& c) { c.onClientConnecting(); });
+    }
+    void connected() override
+    {
+        forward([](Connection& c) { c.onClientConnected(); });
+    }
     void connectFailed(const std::string& reason) override
     {
         forward([&](Connection& c) { c.onClientConnectFailed(reason); });
     }
-    void disconnected() override { forward([](Connection& c) { c.onClientDisconnected(); }); }
-    void loggedIn() override { forward([](Connection& c) { c.onClientLoggedIn(); }); }
-    void error(const std::string& reason) override { forward([&](Connection& c) { c.onClientError(reason); }); }
+    void disconnected() override
+    {
+        forward([](Connection& c) { c.onClientDisconnected(); });
+    }
+    void loggedIn() override
+    {
+        forward([](Connection& c) { c.onClientLoggedIn(); });
+    }
+    void error(const std::string& reason) override
+    {
+        forward([&](Connection& c) { c.onClientError(reason); });
+    }
     void aiAvailable(const AiId& aiId, const Username& username, const AiName& aiName) override
     {
         forward([&](Connection& c) { c.onClientAiAvailable(aiId, username, aiName); });
     }
-    void aiUnavailable(const AiId& aiId) override { forward([&](Connection& c) { c.onClientAiUnavailable(aiId); }); }
+    void aiUnavailable(const AiId& aiId) override
+    {
+        forward([&](Connection& c) { c.onClientAiUnavailable(aiId); });
+    }
     void gameStarted(int gameNumber, const GameId& gameId) override
     {
         forward([&](Connection& c) { c.onClientGameStarted(gameNumber, gameId); });
@@ -88,9 +112,8 @@ public:
     void gameRequest(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
                      const AiName& opponentAiName) override
     {
-        forward([&](Connection& c) {
-            c.onClientGameRequest(gameId, aiName, isBlack, opponentUsername, opponentAiName);
-        });
+        forward(
+            [&](Connection& c) { c.onClientGameRequest(gameId, aiName, isBlack, opponentUsername, opponentAiName); });
     }
     void gameAbandoned(const GameId& gameId) override
     {
@@ -100,11 +123,13 @@ public:
     {
         forward([&](Connection& c) { c.onClientGameMove(gameId, x, y); });
     }
-    void pongReceived() override { forward([](Connection& c) { c.onClientPongReceived(); }); }
+    void pongReceived() override
+    {
+        forward([](Connection& c) { c.onClientPongReceived(); });
+    }
 
 private:
-    template <typename Handler>
-    void forward(Handler handler)
+    template <typename Handler> void forward(Handler handler)
     {
         // Counted until after keepAlive is released, so a destructor that this
         // release runs knows it is inside a bridge call.
@@ -177,10 +202,9 @@ bool Connection::waitForDetachedThreads(std::chrono::milliseconds timeout)
 void Connection::connect(std::string usernameText, std::string hostText, std::string portText,
                          std::vector<std::string> offeredAis)
 {
-    startWorker([usernameText = std::move(usernameText), hostText = std::move(hostText),
-                 portText = std::move(portText), offeredAis = std::move(offeredAis)](Connection& self) mutable {
-        self.runConnectWorker(std::move(usernameText), std::move(hostText), std::move(portText),
-                              std::move(offeredAis));
+    startWorker([usernameText = std::move(usernameText), hostText = std::move(hostText), portText = std::move(portText),
+                 offeredAis = std::move(offeredAis)](Connection& self) mutable {
+        self.runConnectWorker(std::move(usernameText), std::move(hostText), std::move(portText), std::move(offeredAis));
     });
 }
 
@@ -352,8 +376,7 @@ void Connection::reportConnectFailure(const std::string& text)
     setConnectionStatus(ConnectionStatus::disconnected);
 }
 
-std::unique_ptr<Duelink> Connection::createClient(const std::string& host, const Port& port,
-                                                  const Username& username,
+std::unique_ptr<Duelink> Connection::createClient(const std::string& host, const Port& port, const Username& username,
                                                   const std::vector<AiName>& offeredAiNames)
 {
     return std::make_unique<Duelink>(host, port, username, offeredAiNames, PING_INTERVAL);

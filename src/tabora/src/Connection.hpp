@@ -69,8 +69,7 @@ signals:
 
 protected:
     // Builds the client of one attempt; tests replace it to make creation fail.
-    virtual std::unique_ptr<Duelink> createClient(const std::string& host, const Port& port,
-                                                  const Username& username,
+    virtual std::unique_ptr<Duelink> createClient(const std::string& host, const Port& port, const Username& username,
                                                   const std::vector<AiName>& offeredAiNames);
 
 private:
@@ -97,8 +96,8 @@ private:
     void onClientAiAvailable(const AiId& aiId, const Username& username, const AiName& aiName);
     void onClientAiUnavailable(const AiId& aiId);
     void onClientGameStarted(int gameNumber, const GameId& gameId);
-    void onClientGameRequest(const GameId& gameId, const AiName& aiName, bool isBlack,
-                             const Username& opponentUsername, const AiName& opponentAiName);
+    void onClientGameRequest(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
+                             const AiName& opponentAiName);
     void onClientGameAbandoned(const GameId& gameId);
     void onClientGameMove(const GameId& gameId, int x, int y);
     void onClientPongReceived();

@@ -4,8 +4,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 
-CustomTabWidget::CustomTabWidget(QWidget* parent)
-    : QTabWidget(parent)
+CustomTabWidget::CustomTabWidget(QWidget* parent) : QTabWidget(parent)
 {
     tabBar()->installEventFilter(this);
 }

@@ -15,15 +15,15 @@ namespace {
 
 bool hasNetworkPlayer(const SingleGame& game)
 {
-    return game.getBlackPlayerType() == GamePlayerType::network
-        || game.getWhitePlayerType() == GamePlayerType::network;
+    return game.getBlackPlayerType() == GamePlayerType::network || game.getWhitePlayerType() == GamePlayerType::network;
 }
 
 } // namespace
 
 GameHistory::GameHistory(std::shared_ptr<Connection> connection,
                          std::shared_ptr<GamePlayerCollection> gamePlayerCollection)
-    : connection(std::move(connection)), gamePlayerCollection(std::move(gamePlayerCollection))
+    : connection(std::move(connection))
+    , gamePlayerCollection(std::move(gamePlayerCollection))
 {
 }
 
@@ -121,8 +121,8 @@ void GameHistory::onNetworkGameRequest(const GameId& gameId, const AiName& aiNam
     }
 
     const std::string displayNameText = opponentUsername.toString() + " - " + opponentAiName.toString();
-    auto newRemoteGamePlayer = std::make_shared<GamePlayer>(displayNameText, GamePlayerType::network,
-                                                            std::string(), opponentUsername, AiId(nilIdText));
+    auto newRemoteGamePlayer = std::make_shared<GamePlayer>(displayNameText, GamePlayerType::network, std::string(),
+                                                            opponentUsername, AiId(nilIdText));
     remoteGamePlayers.push_back(newRemoteGamePlayer);
 
     const GamePlayer& localPlayer = gamePlayerCollection->getLocalPlayer(chosenAiIndex);

@@ -24,8 +24,7 @@ class GameHistory : public QObject {
     Q_OBJECT
 
 public:
-    GameHistory(std::shared_ptr<Connection> connection,
-                std::shared_ptr<GamePlayerCollection> gamePlayerCollection);
+    GameHistory(std::shared_ptr<Connection> connection, std::shared_ptr<GamePlayerCollection> gamePlayerCollection);
     ~GameHistory() override;
 
     int getGameCount() const;

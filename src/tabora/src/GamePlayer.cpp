@@ -1,8 +1,12 @@
 #include "GamePlayer.hpp"
 
 GamePlayer::GamePlayer(const std::string& displayName, const GamePlayerType& type, const std::string& aiTypeName,
-    const Username& username, const AiId& aiId)
-    : displayName(displayName), type(type), aiTypeName(aiTypeName), username(username), aiId(aiId)
+                       const Username& username, const AiId& aiId)
+    : displayName(displayName)
+    , type(type)
+    , aiTypeName(aiTypeName)
+    , username(username)
+    , aiId(aiId)
 {
 }
 

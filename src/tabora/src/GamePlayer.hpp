@@ -10,7 +10,7 @@
 class GamePlayer {
 public:
     GamePlayer(const std::string& displayName, const GamePlayerType& type, const std::string& aiTypeName,
-        const Username& username, const AiId& aiId);
+               const Username& username, const AiId& aiId);
 
     std::string getDisplayName() const;
     GamePlayerType getType() const;

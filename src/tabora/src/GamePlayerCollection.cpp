@@ -40,7 +40,7 @@ void GamePlayerCollection::loadLocalPlayers()
     // std::string compares through char_traits<char>, byte by byte as unsigned values:
     // upper case before lower case, a prefix before every longer name.
     std::stable_sort(registeredTypes.begin(), registeredTypes.end(),
-        [](const auto& left, const auto& right) { return left->name() < right->name(); });
+                     [](const auto& left, const auto& right) { return left->name() < right->name(); });
     for (const auto& registeredType : registeredTypes) {
         localPlayers[index] = std::make_unique<GamePlayer>(
             makeLocalPlayer(registeredType->name(), GamePlayerType::ai, registeredType->name()));
@@ -98,7 +98,7 @@ void GamePlayerCollection::onNetworkAiAvailable(const AiId& aiId, const Username
 void GamePlayerCollection::onNetworkAiUnavailable(const AiId& aiId)
 {
     const auto found = std::find_if(networkPlayers.begin(), networkPlayers.end(),
-        [&aiId](const auto& entry) { return entry.second->getAiId() == aiId; });
+                                    [&aiId](const auto& entry) { return entry.second->getAiId() == aiId; });
     if (found == networkPlayers.end()) {
         return;
     }

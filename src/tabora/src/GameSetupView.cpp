@@ -58,8 +58,7 @@ QLabel* makeCountLabel()
 }
 
 // Object names let tests find the widgets the way a user sees them.
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
+template <typename Widget> Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -67,8 +66,7 @@ Widget* named(Widget* widget, const char* name)
 
 } // namespace
 
-GameSetupView::GameSetupView(QWidget* parent)
-    : QWidget(parent)
+GameSetupView::GameSetupView(QWidget* parent) : QWidget(parent)
 {
     connection = std::shared_ptr<Connection>(new Connection());
     gamePlayerCollection = std::shared_ptr<GamePlayerCollection>(new GamePlayerCollection());
@@ -122,14 +120,13 @@ void GameSetupView::buildUi()
     connectDisconnectButton = named(new QPushButton(QStringLiteral("Connect"), nullptr), "connectDisconnectButton");
     connect(connectDisconnectButton, &QPushButton::clicked, this, &GameSetupView::onConnectDisconnect);
 
-    auto* chooseLabel = new QLabel(
-        QStringLiteral("To play a game, choose who will play as black and as white.  "
-                       "At least one of the players must be local."),
-        nullptr);
+    auto* chooseLabel = new QLabel(QStringLiteral("To play a game, choose who will play as black and as white.  "
+                                                  "At least one of the players must be local."),
+                                   nullptr);
 
     const auto buildChooserBox = [](QComboBox*& typeComboBox, QComboBox*& localComboBox, QLabel*& localCountLabel,
-                                     QComboBox*& networkComboBox, QLabel*& networkCountLabel,
-                                     QLabel*& noNetworkPlayersLabel, const char* colour) {
+                                    QComboBox*& networkComboBox, QLabel*& networkCountLabel,
+                                    QLabel*& noNetworkPlayersLabel, const char* colour) {
         const std::string prefix = std::string(colour) + "Player";
         typeComboBox = named(makeChooser(), (prefix + "TypeComboBox").c_str());
         typeComboBox->addItem(QStringLiteral("Local"));
@@ -269,8 +266,7 @@ void GameSetupView::onGameStarted(int gameIndex)
     }
 
     int row = 0;
-    while (row < gameHistoryTable->rowCount()
-           && gameHistoryTable->item(row, 0)->data(Qt::UserRole).toInt() < index) {
+    while (row < gameHistoryTable->rowCount() && gameHistoryTable->item(row, 0)->data(Qt::UserRole).toInt() < index) {
         ++row;
     }
     gameHistoryTable->insertRow(row);

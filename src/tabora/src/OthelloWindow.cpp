@@ -44,8 +44,7 @@ std::string formatGameTabTitle(int gameIndex)
 
 } // namespace
 
-OthelloWindow::OthelloWindow()
-    : QMainWindow(nullptr)
+OthelloWindow::OthelloWindow() : QMainWindow(nullptr)
 {
     const int desktopHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
     const int desiredHeight = std::min(850, desktopHeight - 50);

@@ -95,8 +95,7 @@ struct SingleGame::Shared {
     }
 
     // Runs `emitSignal` with the game unless the game is gone; holds no lock meanwhile.
-    template <typename EmitFunction>
-    void emitThroughGame(EmitFunction&& emitSignal)
+    template <typename EmitFunction> void emitThroughGame(EmitFunction&& emitSignal)
     {
         SingleGame* game = nullptr;
         {
@@ -128,15 +127,18 @@ struct SingleGame::Shared {
     }
 };
 
-SingleGame::SingleGame(int gameIndex, const GamePlayer& blackPlayer, const GamePlayer& whitePlayer, bool isLaunchedLocally)
+SingleGame::SingleGame(int gameIndex, const GamePlayer& blackPlayer, const GamePlayer& whitePlayer,
+                       bool isLaunchedLocally)
     : shared(std::make_shared<Shared>(gameIndex, blackPlayer, whitePlayer))
     , networkGameId(nilIdText)
     , isLaunchedLocally_(isLaunchedLocally)
 {
     shared->emitter = this;
     Shared* const gate = shared.get();
-    connect(this, &SingleGame::onMoveMade, this, [gate] { gate->reachedReceivers(); }, Qt::DirectConnection);
-    connect(this, &SingleGame::onUpdated, this, [gate] { gate->reachedReceivers(); }, Qt::DirectConnection);
+    connect(
+        this, &SingleGame::onMoveMade, this, [gate] { gate->reachedReceivers(); }, Qt::DirectConnection);
+    connect(
+        this, &SingleGame::onUpdated, this, [gate] { gate->reachedReceivers(); }, Qt::DirectConnection);
     shared->states.push_back(
         std::make_unique<SingleGameState>(GridoraStateFactory().makeNewGameState(8, 8), false, 0.0));
 }
@@ -159,7 +161,7 @@ SingleGame::~SingleGame()
         // walks alive past its sender; only the few steps after the last receiver read this
         // object again, so an emission that is not blocked gets a moment to finish them.
         shared->emitterCondition.wait_for(lock, std::chrono::milliseconds(50),
-            [this] { return shared->emitPhase == Shared::EmitPhase::idle; });
+                                          [this] { return shared->emitPhase == Shared::EmitPhase::idle; });
     }
     if (gameThread && gameThread->joinable()) {
         gameThread->detach();
@@ -360,7 +362,7 @@ void SingleGame::runGameThread(const std::shared_ptr<Shared>& sharedState)
                 moveCpuSeconds = static_cast<double>(endTime - startTime) / 1000000.0;
                 currentState->makeMove(move.first, move.second);
             } else if ((currentState->isBlackTurn() && game.blackPlayerType == GamePlayerType::network)
-                || (currentState->isWhiteTurn() && game.whitePlayerType == GamePlayerType::network)) {
+                       || (currentState->isWhiteTurn() && game.whitePlayerType == GamePlayerType::network)) {
                 std::unique_lock lock(game.inputMutex);
                 game.waitingForNetworkMove = true;
                 game.networkMoveMade = false;

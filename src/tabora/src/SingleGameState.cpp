@@ -3,7 +3,9 @@
 #include "GridoraState.hpp"
 
 SingleGameState::SingleGameState(std::unique_ptr<GridoraState>&& state, bool lastMoveWasCpu, double lastMoveCpuSeconds)
-    : state(std::move(state)), lastMoveWasCpu(lastMoveWasCpu), lastMoveCpuSeconds(lastMoveCpuSeconds)
+    : state(std::move(state))
+    , lastMoveWasCpu(lastMoveWasCpu)
+    , lastMoveCpuSeconds(lastMoveCpuSeconds)
 {
 }
 

@@ -149,7 +149,7 @@ void SingleGameView::buildUi()
 
     // The game thread waits until this view has shown the new position.
     connect(game.get(), &SingleGame::onUpdated, this, &SingleGameView::onSingleGameUpdated,
-        Qt::BlockingQueuedConnection);
+            Qt::BlockingQueuedConnection);
 }
 
 void SingleGameView::refreshUi()

@@ -40,8 +40,9 @@ public:
     bool waitForTimes(const std::string& event, std::size_t times, std::chrono::milliseconds timeout = defaultTimeout)
     {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, timeout,
-            [&] { return static_cast<std::size_t>(std::count(events.begin(), events.end(), event)) >= times; });
+        return changed.wait_for(lock, timeout, [&] {
+            return static_cast<std::size_t>(std::count(events.begin(), events.end(), event)) >= times;
+        });
     }
 
     // True once at least `count` events have been added.

@@ -156,7 +156,8 @@ std::string ScriptedServer::received() const
 std::string ScriptedServer::waitForReceived(std::size_t byteCount, std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex);
-    changed.wait_for(lock, timeout, [&] { return !connections.empty() && connections.back().received.size() >= byteCount; });
+    changed.wait_for(lock, timeout,
+                     [&] { return !connections.empty() && connections.back().received.size() >= byteCount; });
     return connections.empty() ? std::string() : connections.back().received;
 }
 

@@ -43,7 +43,8 @@ public:
     void send(std::string_view bytes);
     // Sends each text in a write of its own, pausing between the writes so
     // that each one arrives in a read of its own.
-    void sendInWrites(const std::vector<std::string>& writes, std::chrono::milliseconds pause = std::chrono::milliseconds(20));
+    void sendInWrites(const std::vector<std::string>& writes,
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(20));
     // Ends the latest connection in the orderly way; the client reads end of file.
     void closeConnection();
 

@@ -28,8 +28,9 @@ namespace {
 class TestDriver : public QObject {
 public:
     explicit TestDriver(QObject* parent)
-        : QObject(parent), mode(qEnvironmentVariable("TILVANE_TEST_DRIVER")),
-          port(qEnvironmentVariable("TILVANE_TEST_PORT"))
+        : QObject(parent)
+        , mode(qEnvironmentVariable("TILVANE_TEST_DRIVER"))
+        , port(qEnvironmentVariable("TILVANE_TEST_PORT"))
     {
         auto* timer = new QTimer(this);
         QObject::connect(timer, &QTimer::timeout, this, &TestDriver::step);
@@ -38,8 +39,7 @@ public:
     }
 
 private:
-    template <typename Widget>
-    Widget* find(const char* name) const
+    template <typename Widget> Widget* find(const char* name) const
     {
         return window->findChild<Widget*>(QString::fromLatin1(name));
     }
@@ -71,7 +71,8 @@ private:
         }
         if (window == nullptr) {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* mainWindow = qobject_cast<QMainWindow*>(widget); mainWindow != nullptr && mainWindow->isVisible()) {
+                if (auto* mainWindow = qobject_cast<QMainWindow*>(widget);
+                    mainWindow != nullptr && mainWindow->isVisible()) {
                     window = mainWindow;
                 }
             }

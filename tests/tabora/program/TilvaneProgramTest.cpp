@@ -116,9 +116,9 @@ TEST(TilvaneProgramTest, OffersTheAiOfAPluginNamedOnTheCommandLine)
 TEST(TilvaneProgramTest, UnloadablePluginEndsTheProgramWithOneLineBeforeAnyWindow)
 {
     const QString missing = QStringLiteral("/nonexistent/tilvane-missing-plugin.so");
-    const std::unique_ptr<QProcess> process = startProgram(
-        {QStringLiteral("-platform"), QStringLiteral("offscreen"), examplePlugin, missing, driverPlugin},
-        QStringLiteral("report"));
+    const std::unique_ptr<QProcess> process =
+        startProgram({QStringLiteral("-platform"), QStringLiteral("offscreen"), examplePlugin, missing, driverPlugin},
+                     QStringLiteral("report"));
     const Finished finished = finish(*process);
 
     EXPECT_FALSE(finished.crashed);

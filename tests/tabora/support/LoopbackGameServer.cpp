@@ -116,35 +116,36 @@ void LoopbackGameServer::startAccept()
 void LoopbackGameServer::startRead(const std::shared_ptr<Session>& session)
 {
     boost::asio::async_read_until(session->socket, session->readBuffer, "\r\n",
-        [this, session](const boost::system::error_code& errorCode, std::size_t length) {
-            if (errorCode) {
-                return;
-            }
-            const auto data = session->readBuffer.data();
-            std::string line(boost::asio::buffers_begin(data),
-                             boost::asio::buffers_begin(data) + static_cast<std::ptrdiff_t>(length - 2));
-            session->readBuffer.consume(length);
-            {
-                std::lock_guard<std::mutex> lock(recordMutex);
-                receivedLines.push_back(line);
-            }
-                if (lineHandler && session == currentSession) {
-                lineHandler(line);
-            }
-            startRead(session);
-        });
+                                  [this, session](const boost::system::error_code& errorCode, std::size_t length) {
+                                      if (errorCode) {
+                                          return;
+                                      }
+                                      const auto data = session->readBuffer.data();
+                                      std::string line(boost::asio::buffers_begin(data),
+                                                       boost::asio::buffers_begin(data)
+                                                           + static_cast<std::ptrdiff_t>(length - 2));
+                                      session->readBuffer.consume(length);
+                                      {
+                                          std::lock_guard<std::mutex> lock(recordMutex);
+                                          receivedLines.push_back(line);
+                                      }
+                                      if (lineHandler && session == currentSession) {
+                                          lineHandler(line);
+                                      }
+                                      startRead(session);
+                                  });
 }
 
 void LoopbackGameServer::startWrite(const std::shared_ptr<Session>& session)
 {
     boost::asio::async_write(session->socket, boost::asio::buffer(session->writeQueue.front()),
-        [this, session](const boost::system::error_code& errorCode, std::size_t) {
-            if (errorCode) {
-                return;
-            }
-            session->writeQueue.pop_front();
-            if (!session->writeQueue.empty()) {
-                startWrite(session);
-            }
-        });
+                             [this, session](const boost::system::error_code& errorCode, std::size_t) {
+                                 if (errorCode) {
+                                     return;
+                                 }
+                                 session->writeQueue.pop_front();
+                                 if (!session->writeQueue.empty()) {
+                                     startWrite(session);
+                                 }
+                             });
 }

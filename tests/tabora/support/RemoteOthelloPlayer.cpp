@@ -8,7 +8,8 @@
 #include <vector>
 
 RemoteOthelloPlayer::RemoteOthelloPlayer(bool playsBlack)
-    : playsBlack(playsBlack), state(GridoraStateFactory().makeNewGameState(8, 8))
+    : playsBlack(playsBlack)
+    , state(GridoraStateFactory().makeNewGameState(8, 8))
 {
 }
 

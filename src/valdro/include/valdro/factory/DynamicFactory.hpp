@@ -16,8 +16,7 @@ namespace valdro::factory {
 // static of default visibility and vague linkage, so the application and every
 // plug-in library bind to the same object. Registration must be finished
 // before the first listing: afterwards it is read from several threads unlocked.
-template <typename BaseType>
-class DynamicFactory {
+template <typename BaseType> class DynamicFactory {
 public:
     DynamicFactory(const DynamicFactory&) = delete;
     DynamicFactory& operator=(const DynamicFactory&) = delete;
@@ -28,10 +27,7 @@ public:
         return factoryInstance;
     }
 
-    const std::vector<std::shared_ptr<RegisteredType<BaseType>>>& allRegisteredTypes() const
-    {
-        return registeredTypes;
-    }
+    const std::vector<std::shared_ptr<RegisteredType<BaseType>>>& allRegisteredTypes() const { return registeredTypes; }
 
     std::unique_ptr<BaseType> make(const std::string& name) const
     {
@@ -45,8 +41,7 @@ public:
     // Enters DerivedType under the given name. A name or a class that is
     // already registered keeps its first registration and the call returns
     // false, so a plug-in loaded twice cannot replace a type in use.
-    template <typename DerivedType>
-    bool registerType(const std::string& name)
+    template <typename DerivedType> bool registerType(const std::string& name)
     {
         static_assert(std::is_base_of_v<BaseType, DerivedType>);
         const std::type_index typeIndex(typeid(DerivedType));

@@ -8,13 +8,15 @@
 namespace valdro::factory {
 
 // One type entered in a DynamicFactory: its name and how to make it.
-template <typename BaseType>
-class RegisteredType {
+template <typename BaseType> class RegisteredType {
 public:
     using CreationFunction = std::function<std::unique_ptr<BaseType>()>;
 
     RegisteredType(const std::string& name, const std::type_info& type, CreationFunction creationFunction)
-        : name_(name), type_(type), typeName_(type.name()), creationFunction(std::move(creationFunction))
+        : name_(name)
+        , type_(type)
+        , typeName_(type.name())
+        , creationFunction(std::move(creationFunction))
     {
     }
 

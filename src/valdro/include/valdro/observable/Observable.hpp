@@ -10,8 +10,7 @@ namespace valdro::observable {
 
 // Reports events to listeners that the raising class does not own: listeners
 // are held weakly and leave by expiring.
-template <typename ObserverType>
-class Observable {
+template <typename ObserverType> class Observable {
 public:
     using NotifyFunction = std::function<void(std::shared_ptr<ObserverType>)>;
 
@@ -22,8 +21,9 @@ public:
         if (!candidate) {
             return;
         }
-        const bool alreadyRegistered = std::any_of(observers.begin(), observers.end(),
-            [&](const std::weak_ptr<ObserverType>& entry) { return entry.lock() == candidate; });
+        const bool alreadyRegistered =
+            std::any_of(observers.begin(), observers.end(),
+                        [&](const std::weak_ptr<ObserverType>& entry) { return entry.lock() == candidate; });
         if (!alreadyRegistered) {
             observers.push_back(std::move(observerToAdd));
         }
