@@ -326,6 +326,18 @@ const SingleGameState* SingleGame::getLastState() const noexcept
     return shared->states.back().get();
 }
 
+bool SingleGame::isWaitingForHumanMove() const
+{
+    const std::lock_guard lock(shared->inputMutex);
+    return shared->waitingForHumanMove && !shared->isStopped;
+}
+
+bool SingleGame::isWaitingForNetworkMove() const
+{
+    const std::lock_guard lock(shared->inputMutex);
+    return shared->waitingForNetworkMove && !shared->isStopped;
+}
+
 bool SingleGame::waitForGameThreads(std::chrono::milliseconds timeout)
 {
     return gameThreads().waitUntilNoneRuns(timeout);

@@ -56,6 +56,10 @@ public:
     // The pointers stay valid for the game's lifetime; recorded positions never change.
     std::vector<const SingleGameState*> getStates() const;
     const SingleGameState* getLastState() const noexcept;
+    // Whether the game thread waits for a click, or for a move from the server.
+    // Read-only queries, so that a caller can hand a move over exactly when it is taken.
+    bool isWaitingForHumanMove() const;
+    bool isWaitingForNetworkMove() const;
 
     // Waits until every game thread of the process has returned, or the time is up;
     // true when none runs. For the end of the process, where detached game threads
