@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,8 +54,18 @@ void BM_GameThroughRunner(benchmark::State& state)
     double moves = 0;
     for (auto _ : state) {
         SingleGame game(0, greedy(), greedy(), true);
+        std::promise<void> over;
+        // Runs on the game thread; the last position of a finished game is recorded once.
+        QObject::connect(
+            &game, &SingleGame::onUpdated, &game,
+            [&] {
+                if (game.isEnded()) {
+                    over.set_value();
+                }
+            },
+            Qt::DirectConnection);
         game.start();
-        if (!SingleGame::waitForGameThreads(std::chrono::seconds(60)) || !game.isEnded() || game.isCanceled()) {
+        if (over.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready || game.isCanceled()) {
             state.SkipWithError("the game did not end normally");
             break;
         }

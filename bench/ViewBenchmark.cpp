@@ -156,5 +156,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return SingleGame::waitForGameThreads(std::chrono::seconds(10)) && aiRegistered ? 0 : 1;
+    return aiRegistered ? 0 : 1;
 }

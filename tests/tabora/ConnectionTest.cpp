@@ -5,6 +5,7 @@
 #include "DuelinkListener.hpp"
 #include "EventLoopWait.hpp"
 #include "LoopbackGameServer.hpp"
+#include "ReceiverTeardown.hpp"
 
 #include <QObject>
 
@@ -16,10 +17,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -403,8 +406,6 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileAWorkerRunsIsDestroyedByTheWork
     ASSERT_TRUE(waitUntil([&]() { return watched.expired(); }));
     ASSERT_FALSE(recorder.statuses.empty());
     EXPECT_EQ(recorder.statuses.front(), C);
-    // The end of the process waits for the worker, which ended the wrapper.
-    EXPECT_TRUE(Connection::waitForDetachedThreads(20s));
 }
 
 // A listener of the test's own on the wrapper's client: tells when the client
@@ -448,29 +449,64 @@ private:
     std::shared_ptr<StopWatcher> watcher;
 };
 
-// Learns, on the emitting thread, that an announcement is on its way to the
-// GUI thread, then lets it through on the GUI thread only when the test runs
-// the event loop.
+// A wrapper that cannot create its worker threads, as in a process out of resources.
+class ThreadlessConnection : public Connection {
+protected:
+    std::thread createThread(std::function<void()>) override
+    {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+};
+
+// Without a worker nothing is started or stopped: the request reports false and leaves
+// its reason as the text, and no signal is emitted towards the calling thread.
+TEST(ConnectionLifetimeTest, RequestWithoutAWorkerThreadLeavesTheReasonAndEmitsNothing)
+{
+    const auto connection = std::make_shared<ThreadlessConnection>();
+    ConnectionRecorder recorder(*connection);
+    const std::string reason = std::make_error_code(std::errc::resource_unavailable_try_again).message();
+
+    EXPECT_FALSE(connection->connect("alice", "127.0.0.1", "1", {}));
+    EXPECT_EQ(connection->getErrorMessage(), "Unable to connect: " + reason);
+    EXPECT_FALSE(connection->disconnect());
+    EXPECT_EQ(connection->getErrorMessage(), "Unable to disconnect: " + reason);
+    connection->waitForWorkers();
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connection->getConnectionStatus(), D);
+    EXPECT_TRUE(recorder.statuses.empty());
+    EXPECT_TRUE(recorder.texts.empty());
+}
+
+// Like the setup tab: shares the wrapper and receives its announcements by a blocking
+// queued connection. It learns on the emitting thread that an announcement is on its way,
+// and lets it through on the GUI thread only when the test runs the event loop.
 class AnnouncementGate : public QObject {
 public:
-    explicit AnnouncementGate(Connection& connection)
+    explicit AnnouncementGate(std::shared_ptr<Connection> sharedConnection) : connection(std::move(sharedConnection))
     {
-        QObject::connect(&connection, &Connection::onNetworkAiAvailable, this, &AnnouncementGate::enter,
+        QObject::connect(connection.get(), &Connection::onNetworkAiAvailable, this, &AnnouncementGate::enter,
                          Qt::DirectConnection);
-        QObject::connect(&connection, &Connection::onNetworkAiAvailable, this, &AnnouncementGate::deliver,
+        QObject::connect(connection.get(), &Connection::onNetworkAiAvailable, this, &AnnouncementGate::deliver,
                          Qt::BlockingQueuedConnection);
+    }
+    ~AnnouncementGate() override
+    {
+        releaseParkedEmitters(connection.get(), {this});
+        connection->waitForWorkers();
     }
 
     void enter(const AiId&, const Username&, const AiName&) { entered.set_value(); }
-    void deliver(const AiId&, const Username&, const AiName&) { isDelivered = true; }
+    void deliver(const AiId&, const Username&, const AiName&) { ++delivered; }
 
+    std::shared_ptr<Connection> connection;
     std::promise<void> entered;
-    bool isDelivered = false;
+    std::atomic<int> delivered{0};
 };
 
-// The GUI thread lets go of the wrapper while the client's I/O thread waits
-// for it inside an announcement: the release must return at once, and once the
-// announcement is through the wrapper is destroyed and its client stopped.
+// The receiver lets go of the wrapper on the GUI thread while the client's I/O thread
+// waits for it inside an announcement: the release lets the I/O thread go, and the
+// wrapper's destruction stops the client there and then.
 TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadStopsItsClient)
 {
     LoopbackGameServer server;
@@ -481,12 +517,11 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadSto
         }
     });
     const auto watcher = std::make_shared<StopWatcher>();
-    std::shared_ptr<Connection> connection = std::make_shared<WatchedConnection>(watcher);
-    const std::weak_ptr<Connection> watched = connection;
-    AnnouncementGate gate(*connection);
-    std::future<void> entered = gate.entered.get_future();
+    auto gate = std::make_unique<AnnouncementGate>(std::make_shared<WatchedConnection>(watcher));
+    const std::weak_ptr<Connection> watched = gate->connection;
+    std::future<void> entered = gate->entered.get_future();
 
-    connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    gate->connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
     ASSERT_EQ(entered.wait_for(20s), std::future_status::ready);
 
     // A release that deadlocks never returns: fail loudly instead of hanging.
@@ -497,12 +532,13 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadSto
             std::abort();
         }
     });
-    connection.reset();
+    const int deliveredBeforeRelease = gate->delivered.load();
+    gate.reset();
     released.set_value();
     watchdog.join();
 
-    ASSERT_TRUE(waitUntil([&]() { return gate.isDelivered && watched.expired(); }));
-    EXPECT_TRUE(Connection::waitForDetachedThreads(20s));
+    EXPECT_EQ(deliveredBeforeRelease, 0);
+    EXPECT_TRUE(watched.expired());
     EXPECT_TRUE(watcher->isStopped);
 }
 

@@ -248,7 +248,6 @@ protected:
         history.reset();
         connection->disconnect();
         EXPECT_TRUE(waitUntil([this]() { return connection.use_count() == 1; }));
-        EXPECT_TRUE(SingleGame::waitForGameThreads(20s));
     }
 
     const GamePlayer& localPlayer(const std::string& displayName) const
@@ -427,6 +426,24 @@ TEST_F(GameHistoryTest, RequestedGameIsPlayedByTheProvidedAi)
     const auto lines = withoutPings(server.getReceivedLines());
     EXPECT_EQ(lines[1].rfind("GAME_MOVE ", 0), 0u);
     EXPECT_EQ(lines.back(), "GAME_ENDED \"" + GAME_ID + "\"");
+}
+
+// A second request under the id of a game already here is dropped: one game, and one
+// answer to each of the server's moves.
+TEST_F(GameHistoryTest, SecondRequestUnderTheSameIdIsDropped)
+{
+    referee.beginRequestedGame(false, true);
+    const std::string request = "GAME_REQUEST \"" + GAME_ID + "\" \"" + PROVIDED_AI + "\" BLACK @carol \"Carol AI\"";
+
+    server.sendLine(request);
+    server.sendLine(request);
+
+    ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() >= 1; }));
+    ASSERT_TRUE(waitForEndHandled(0));
+    ASSERT_TRUE(waitUntil([this]() { return referee.getGameEndsReceived() == 1; }));
+    EXPECT_EQ(history->getGameCount(), 1);
+    EXPECT_EQ(referee.getFaults(), 0);
+    EXPECT_EQ(referee.getClientMoves(), countCpuMoves(*history->getGame(0)));
 }
 
 TEST_F(GameHistoryTest, RequestForAnAiThatIsNotHereIsDropped)

@@ -1,5 +1,6 @@
 #include "GameSetupView.hpp"
 
+#include "Connection.hpp"
 #include "GridoraState.hpp"
 #include "LoopbackServer.hpp"
 #include "Mindra.hpp"
@@ -25,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -133,13 +136,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
 
-    // Games stopped with the tab may still be finishing on their threads;
-    // they must be done before the process tears down what they use.
+    // The tab and the displayed games join their game threads as they go.
     void TearDown() override
     {
         view.reset();
         displayed.clear();
-        EXPECT_TRUE(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
     }
 
     template <typename Widget> Widget* find(const char* name) const
@@ -312,6 +313,31 @@ TEST_F(GameSetupViewTest, RefusedConnectionEndsDisconnectedWithTheReason)
     click(button("connectDisconnectButton"));
     ASSERT_TRUE(waitFor([&] { return status().startsWith("Disconnected -- "); })) << status().toStdString();
     EXPECT_TRUE(editor("hostEditor")->isEnabled());
+    EXPECT_TRUE(button("connectDisconnectButton")->isEnabled());
+}
+
+// A wrapper that cannot create its worker threads, as in a process out of resources.
+class ThreadlessConnection : public Connection {
+protected:
+    std::thread createThread(std::function<void()>) override
+    {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+};
+
+TEST_F(GameSetupViewTest, ConnectWithoutAWorkerThreadEndsDisconnectedWithTheReason)
+{
+    view = std::make_unique<GameSetupView>(nullptr, std::make_shared<ThreadlessConnection>());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+
+    fillForm("alice", "127.0.0.1", "1");
+    click(button("connectDisconnectButton"));
+
+    EXPECT_EQ(status().toStdString(),
+              "Disconnected -- Unable to connect: "
+                  + std::make_error_code(std::errc::resource_unavailable_try_again).message());
+    EXPECT_TRUE(editor("usernameEditor")->isEnabled());
     EXPECT_TRUE(button("connectDisconnectButton")->isEnabled());
 }
 

@@ -87,13 +87,11 @@ protected:
         window->activateWindow();
     }
 
-    // Games stopped with the tab may still be finishing on their threads;
-    // they must be done before the process tears down what they use.
+    // The window and the displayed games join their game threads as they go.
     void TearDown() override
     {
         window.reset();
         displayed.clear();
-        EXPECT_TRUE(SingleGame::waitForGameThreads(std::chrono::seconds(10)));
     }
 
     template <typename Widget> Widget* find(const char* name) const

@@ -5,6 +5,7 @@
 #include "GridoraStateFactory.hpp"
 #include "Mindra.hpp"
 #include "OthelloException.hpp"
+#include "ReceiverTeardown.hpp"
 #include "SingleGameState.hpp"
 #include "valdro/factory/DynamicFactory.hpp"
 
@@ -23,6 +24,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <typeinfo>
 #include <utility>
@@ -169,10 +171,41 @@ std::string rejectionText(int x, int y)
     return "no rejection";
 }
 
-// Waits for every game thread of the process while the event loop runs.
+// Game threads that have not yet returned from their game, across all games of a test.
+std::atomic<int> runningGameThreads{0};
+
+// A game whose thread is counted, so a test can wait for the end of its game thread's
+// work without destroying the game; or whose thread cannot be created at all.
+class TestGame : public SingleGame {
+public:
+    TestGame(int gameIndex, const GamePlayer& black, const GamePlayer& white, bool isLaunchedLocally,
+             bool threadCreationFails = false)
+        : SingleGame(gameIndex, black, white, isLaunchedLocally)
+        , threadCreationFails(threadCreationFails)
+    {
+    }
+
+protected:
+    std::thread createThread(std::function<void()> body) override
+    {
+        if (threadCreationFails) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        ++runningGameThreads;
+        return std::thread([body = std::move(body)] {
+            body();
+            --runningGameThreads;
+        });
+    }
+
+private:
+    const bool threadCreationFails;
+};
+
+// Waits, with the event loop running, until every counted game thread has returned from its game.
 bool allGameThreadsEnd()
 {
-    return QTest::qWaitFor([] { return SingleGame::waitForGameThreads(0ms); }, 10000);
+    return QTest::qWaitFor([] { return runningGameThreads.load() == 0; }, 10000);
 }
 
 // Waits without running the event loop, so a blocking queued call to this thread stays pending.
@@ -271,7 +304,7 @@ TEST(SingleGameTest, TwoLocalAisPlayToTheEndWithANewAiForEveryMove)
 {
     ASSERT_TRUE(registered);
     CountingMindra::constructed = 0;
-    SingleGame game(3, localAi("Greedy (Provided)"), localAi("Counting"), true);
+    TestGame game(3, localAi("Greedy (Provided)"), localAi("Counting"), true);
     GameThreadLog log(game);
 
     game.start();
@@ -310,14 +343,14 @@ TEST(SingleGameTest, TwoLocalAisPlayToTheEndWithANewAiForEveryMove)
     // Neither a stop nor a start after the end changes the game.
     game.stop();
     game.start();
-    EXPECT_TRUE(SingleGame::waitForGameThreads(0ms));
+    EXPECT_EQ(runningGameThreads.load(), 0);
     EXPECT_FALSE(game.isCanceled());
     EXPECT_EQ(game.getStateCount(), states.size());
 }
 
 TEST(SingleGameTest, AiMoveRecordsTheProcessorTimeItTook)
 {
-    SingleGame game(0, localAi("Burning"), human(), true);
+    TestGame game(0, localAi("Burning"), human(), true);
 
     game.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return game.getStateCount() == 2; }, 10000));
@@ -330,7 +363,7 @@ TEST(SingleGameTest, AiMoveRecordsTheProcessorTimeItTook)
 
 TEST(SingleGameTest, StopBeforeStartHasNoEffect)
 {
-    SingleGame game(0, localAi("Random (Provided)"), localAi("Greedy (Provided)"), true);
+    TestGame game(0, localAi("Random (Provided)"), localAi("Greedy (Provided)"), true);
     game.stop();
     EXPECT_EQ(game.getStateCount(), 1U);
 
@@ -344,7 +377,7 @@ TEST(SingleGameTest, StopBeforeStartHasNoEffect)
 
 TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKind)
 {
-    SingleGame game(1, human(), networkAi(), false);
+    TestGame game(1, human(), networkAi(), false);
     GameThreadLog log(game);
     const auto opening = validMoves(*game.getLastState()->getGridoraState());
     ASSERT_GE(opening.size(), 2U);
@@ -363,7 +396,8 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     game.handleCellClick(humanMoves[0].first, humanMoves[0].second);
     ASSERT_TRUE(handOverUntil([&] { game.handleNetworkMove(networkMove.first, networkMove.second); },
                               [&] { return game.getStateCount() == 3; }));
-    // Likewise a network move on the human's turn.
+    // Likewise a network move while the game waits for the human.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.isWaitingForHumanMove(); }, 10000));
     game.handleNetworkMove(humanMoves[0].first, humanMoves[0].second);
     ASSERT_TRUE(handOverUntil([&] { game.handleCellClick(humanMoves[1].first, humanMoves[1].second); },
                               [&] { return game.getStateCount() == 4; }));
@@ -387,6 +421,61 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     EXPECT_EQ(entries[entries.size() - 2].kind, "updated");
 }
 
+// Like a game tab: receives onUpdated by a blocking queued connection, shares the game,
+// and lets a refresh parked on it go before it lets the game go.
+class OwningReceiver : public QObject {
+public:
+    explicit OwningReceiver(std::shared_ptr<SingleGame> game, std::atomic<int>& deliveredUpdates)
+        : game(std::move(game))
+    {
+        QObject::connect(
+            this->game.get(), &SingleGame::onUpdated, this, [&deliveredUpdates] { ++deliveredUpdates; },
+            Qt::BlockingQueuedConnection);
+    }
+    ~OwningReceiver() override { releaseParkedEmitters(game.get(), {this}); }
+
+    std::shared_ptr<SingleGame> game;
+};
+
+// Tells when the game thread has entered an onUpdated emission, on the game thread itself.
+void watchUpdating(SingleGame& game, QObject& context, std::atomic<bool>& updating)
+{
+    QObject::connect(
+        &game, &SingleGame::onUpdated, &context, [&updating] { updating = true; }, Qt::DirectConnection);
+}
+
+// The server sends both moves of a side whose opponent must pass back to back; the second
+// may arrive while the game thread is still busy with the first, here parked in a refresh.
+TEST(SingleGameTest, NetworkMovesHandedOverWhileTheGameThreadIsBusyAreAllAppliedInOrder)
+{
+    std::atomic<int> refreshes{0};
+    std::atomic<bool> updating{false};
+    QObject gameThreadContext;
+    auto game = std::make_shared<SingleGame>(0, networkAi(), networkAi(), false);
+    GameThreadLog log(*game);
+    watchUpdating(*game, gameThreadContext, updating);
+    auto receiver = std::make_unique<OwningReceiver>(game, refreshes);
+    std::vector<std::pair<int, int>> moves;
+    auto position = game->getLastState()->getGridoraState()->clone();
+    for (int i = 0; i < 3; ++i) {
+        moves.push_back(validMoves(*position).front());
+        position->makeMove(moves.back().first, moves.back().second);
+    }
+    game->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game->isWaitingForNetworkMove(); }, 10000));
+
+    game->handleNetworkMove(moves[0].first, moves[0].second);
+    ASSERT_TRUE(waitWithoutEvents([&] { return updating.load(); }));
+    game->handleNetworkMove(moves[1].first, moves[1].second);
+    game->handleNetworkMove(moves[2].first, moves[2].second);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game->getStateCount() == 4 && game->isWaitingForNetworkMove(); }, 10000));
+    EXPECT_EQ(log.moves(), moves);
+    EXPECT_FALSE(game->isCanceled());
+    receiver.reset();
+    game.reset();
+}
+
 TEST(SingleGameTest, LaterOfTwoClicksWins)
 {
     const auto opening = validMoves(*GridoraStateFactory().makeNewGameState(8, 8));
@@ -397,7 +486,7 @@ TEST(SingleGameTest, LaterOfTwoClicksWins)
     // vanishingly unlikely, while a game that kept the first click never passes.
     std::vector<std::pair<int, int>> applied;
     for (int attempt = 0; attempt < 20 && (applied.empty() || applied.back() != laterClick); ++attempt) {
-        SingleGame game(0, human(), human(), true);
+        TestGame game(0, human(), human(), true);
         GameThreadLog log(game);
         game.start();
         ASSERT_TRUE(handOverUntil(
@@ -421,7 +510,7 @@ TEST(SingleGameTest, LaterOfTwoClicksWins)
 
 TEST(SingleGameTest, NetworkMoveThatTheRulesRejectIsNotRecorded)
 {
-    SingleGame game(0, networkAi(), human(), false);
+    TestGame game(0, networkAi(), human(), false);
     GameThreadLog log(game);
 
     game.start();
@@ -436,7 +525,7 @@ TEST(SingleGameTest, NetworkMoveThatTheRulesRejectIsNotRecorded)
 TEST(SingleGameTest, StopWhileAnAiThinksStillRecordsThatMove)
 {
     thinkingGate.reset();
-    SingleGame game(0, localAi("Slow"), human(), true);
+    TestGame game(0, localAi("Slow"), human(), true);
     GameThreadLog log(game);
 
     game.start();
@@ -470,7 +559,7 @@ class SingleGameFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(SingleGameFailureTest, FailedMoveCancelsTheGameAndRecordsNothing)
 {
-    SingleGame game(0, localAi(GetParam().blackAiTypeName), human(), true);
+    TestGame game(0, localAi(GetParam().blackAiTypeName), human(), true);
     GameThreadLog log(game);
 
     game.start();
@@ -492,58 +581,49 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"RejectedByTheRules", "Illegal", [] { return rejectionText(0, 0); }}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
-// Like a game tab: receives onUpdated by a blocking queued connection and shares the game.
-class OwningReceiver : public QObject {
-public:
-    std::shared_ptr<SingleGame> game;
-};
-
 TEST(SingleGameTest, LastOwnerDestroyedOnTheThreadThatTheGameThreadWaitsFor)
 {
     std::atomic<int> deliveredUpdates{0};
     std::atomic<bool> updating{false};
-    auto* receiver = new OwningReceiver;
-    receiver->game = std::make_shared<SingleGame>(0, localAi("Counting"), localAi("Counting"), true);
     QObject gameThreadContext;
-    QObject::connect(
-        receiver->game.get(), &SingleGame::onUpdated, &gameThreadContext, [&updating] { updating = true; },
-        Qt::DirectConnection);
-    QObject::connect(
-        receiver->game.get(), &SingleGame::onUpdated, receiver, [&deliveredUpdates] { ++deliveredUpdates; },
-        Qt::BlockingQueuedConnection);
+    auto game = std::make_shared<SingleGame>(0, localAi("Counting"), localAi("Counting"), true);
+    watchUpdating(*game, gameThreadContext, updating);
+    auto* receiver = new OwningReceiver(std::move(game), deliveredUpdates);
 
     receiver->game->start();
     // The game thread is now inside onUpdated, waiting for this thread's event loop.
     ASSERT_TRUE(waitWithoutEvents([&] { return updating.load(); }));
+    // Destroying the last owner joins the game thread here, on the thread it waits for.
     delete receiver;
 
-    ASSERT_TRUE(allGameThreadsEnd());
     EXPECT_EQ(deliveredUpdates.load(), 0);
 }
 
-// With the game gone, the game thread frees the connection's slot object after the blocking call
-// returns, handed over by Qt's semaphore, which ThreadSanitizer cannot see: the slot therefore
-// keeps no captured state of its own to be read on this thread.
-std::atomic<int> updatesDeliveredAfterDestruction{0};
-
-TEST(SingleGameTest, DestroyedWhileItsThreadWaitsOnAReceiverThatLivesOn)
+TEST(SingleGameTest, TabClosedWhileTheGameThreadWaitsOnItAndAnotherTabKeepsTheGame)
 {
+    std::atomic<int> deliveredToClosed{0};
+    std::atomic<int> deliveredToOpen{0};
     std::atomic<bool> updating{false};
-    QObject receiver;
-    auto game = std::make_shared<SingleGame>(0, localAi("Counting"), localAi("Counting"), true);
-    QObject::connect(
-        game.get(), &SingleGame::onUpdated, &receiver, [&updating] { updating = true; }, Qt::DirectConnection);
-    QObject::connect(
-        game.get(), &SingleGame::onUpdated, &receiver, [] { ++updatesDeliveredAfterDestruction; },
-        Qt::BlockingQueuedConnection);
-
+    QObject gameThreadContext;
+    auto game = std::make_shared<SingleGame>(0, human(), human(), true);
+    watchUpdating(*game, gameThreadContext, updating);
+    auto* closed = new OwningReceiver(game, deliveredToClosed);
+    auto open = std::make_unique<OwningReceiver>(game, deliveredToOpen);
     game->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game->isWaitingForHumanMove(); }, 10000));
+
+    // The click's refresh reaches the closed tab first and parks the game thread on it.
+    const auto [x, y] = validMoves(*game->getLastState()->getGridoraState()).front();
+    game->handleCellClick(x, y);
     ASSERT_TRUE(waitWithoutEvents([&] { return updating.load(); }));
+    delete closed;
     game.reset();
 
-    // The pending call still reaches the receiver; then the thread goes on without the game.
-    ASSERT_TRUE(allGameThreadsEnd());
-    EXPECT_EQ(updatesDeliveredAfterDestruction.load(), 1);
+    // The game thread goes on to the open tab, which still shares the game.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveredToOpen.load() == 1; }, 10000));
+    EXPECT_EQ(deliveredToClosed.load(), 0);
+    EXPECT_EQ(open->game->getStateCount(), 2U);
+    open.reset();
 }
 
 TEST(SingleGameTest, DestroyedWhileItsThreadThinksOrWaitsForAClick)
@@ -554,12 +634,31 @@ TEST(SingleGameTest, DestroyedWhileItsThreadThinksOrWaitsForAClick)
     thinking->start();
     waiting->start();
     ASSERT_TRUE(thinkingGate.waitUntilEntered());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting->isWaitingForHumanMove(); }, 10000));
 
+    // The destruction waits for the move being thought; it is let go once the destruction has begun.
+    const std::weak_ptr<SingleGame> watched = thinking;
+    std::thread releaser([&] {
+        while (!watched.expired()) {
+            std::this_thread::sleep_for(1ms);
+        }
+        thinkingGate.release();
+    });
     thinking.reset();
+    releaser.join();
     waiting.reset();
-    thinkingGate.release();
+}
 
-    EXPECT_TRUE(allGameThreadsEnd());
+TEST(SingleGameTest, GameWhoseThreadCannotBeCreatedIsCanceledWithTheReason)
+{
+    TestGame game(0, human(), human(), true, true);
+
+    game.start();
+
+    EXPECT_TRUE(game.isCanceled());
+    EXPECT_EQ(game.getCancellationReason(),
+              "Unable to start the game: " + std::make_error_code(std::errc::resource_unavailable_try_again).message());
+    EXPECT_FALSE(game.isWaitingForHumanMove());
 }
 
 } // namespace

@@ -161,10 +161,7 @@ protected:
             game->stop();
         }
         AiGate::instance().open();
-        // The tab goes only after the game thread has delivered its last
-        // refresh, so nothing is posted to it while it is torn down.
-        EXPECT_TRUE(
-            QTest::qWaitFor([] { return SingleGame::waitForGameThreads(std::chrono::milliseconds(0)); }, 10000));
+        // The tab lets a refresh parked on it go; the game then joins its thread.
         view.reset();
         game.reset();
     }

@@ -2,14 +2,12 @@
 
 #include "Duelink.hpp"
 #include "DuelinkListener.hpp"
-#include "ThreadCount.hpp"
 
 #include <cctype>
 #include <chrono>
 #include <exception>
 #include <optional>
 #include <sstream>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -33,125 +31,43 @@ void trim(std::string& text)
     text = text.substr(begin, end - begin);
 }
 
-// Bridge calls under way on this thread. The wrapper's last owner may be
-// released at the end of one, on the client's own I/O thread, where the
-// client cannot be stopped (stopping joins that thread).
-thread_local int bridgeCallDepth = 0;
-
-// The wrapper's detached threads still running: its workers and the threads
-// that stop a client. Never destroyed: a thread still running at the end of
-// the process finds it.
-ThreadCount& detachedThreads()
-{
-    static auto* const count = new ThreadCount;
-    return *count;
-}
-
 } // namespace
 
-// The wrapper's listener on its clients: forwards every event, on the thread
-// that raised it, to the wrapper's handler of that event. Each call shares
-// ownership of the wrapper while it runs, so a wrapper released meanwhile by
-// its other owners (its handler may wait on the GUI thread) outlives the call;
-// once destruction has begun, the calls reach nothing.
+// The wrapper's listener on its clients: forwards every event, on the thread that raised
+// it, to the wrapper's handler of that event. The wrapper outlives every call: its
+// destructor stops the client, which joins the thread that makes the calls.
 class ClientToConnectionBridge : public DuelinkListener {
 public:
     explicit ClientToConnectionBridge(Connection& connection) : connection(connection) {}
-    ~ClientToConnectionBridge() override {}
 
-    void setOwner(std::weak_ptr<Connection> newOwner)
-    {
-        std::lock_guard<std::mutex> lock(ownerMutex);
-        owner = std::move(newOwner);
-    }
-
-    void started() override
-    {
-        forward([](Connection& c) { c.onClientStarted(); });
-    }
-    void stopped() override
-    {
-        forward([](Connection& c) { c.onClientStopped(); });
-    }
-    void connecting() override
-    {
-        forward([](Connection& c) { c.onClientConnecting(); });
-    }
-    void connected() override
-    {
-        forward([](Connection& c) { c.onClientConnected(); });
-    }
-    void connectFailed(const std::string& reason) override
-    {
-        forward([&](Connection& c) { c.onClientConnectFailed(reason); });
-    }
-    void disconnected() override
-    {
-        forward([](Connection& c) { c.onClientDisconnected(); });
-    }
-    void loggedIn() override
-    {
-        forward([](Connection& c) { c.onClientLoggedIn(); });
-    }
-    void error(const std::string& reason) override
-    {
-        forward([&](Connection& c) { c.onClientError(reason); });
-    }
+    void started() override { connection.onClientStarted(); }
+    void stopped() override { connection.onClientStopped(); }
+    void connecting() override { connection.onClientConnecting(); }
+    void connected() override { connection.onClientConnected(); }
+    void connectFailed(const std::string& reason) override { connection.onClientConnectFailed(reason); }
+    void disconnected() override { connection.onClientDisconnected(); }
+    void loggedIn() override { connection.onClientLoggedIn(); }
+    void error(const std::string& reason) override { connection.onClientError(reason); }
     void aiAvailable(const AiId& aiId, const Username& username, const AiName& aiName) override
     {
-        forward([&](Connection& c) { c.onClientAiAvailable(aiId, username, aiName); });
+        connection.onClientAiAvailable(aiId, username, aiName);
     }
-    void aiUnavailable(const AiId& aiId) override
-    {
-        forward([&](Connection& c) { c.onClientAiUnavailable(aiId); });
-    }
+    void aiUnavailable(const AiId& aiId) override { connection.onClientAiUnavailable(aiId); }
     void gameStarted(int gameNumber, const GameId& gameId) override
     {
-        forward([&](Connection& c) { c.onClientGameStarted(gameNumber, gameId); });
+        connection.onClientGameStarted(gameNumber, gameId);
     }
     void gameRequest(const GameId& gameId, const AiName& aiName, bool isBlack, const Username& opponentUsername,
                      const AiName& opponentAiName) override
     {
-        forward(
-            [&](Connection& c) { c.onClientGameRequest(gameId, aiName, isBlack, opponentUsername, opponentAiName); });
+        connection.onClientGameRequest(gameId, aiName, isBlack, opponentUsername, opponentAiName);
     }
-    void gameAbandoned(const GameId& gameId) override
-    {
-        forward([&](Connection& c) { c.onClientGameAbandoned(gameId); });
-    }
-    void gameMove(const GameId& gameId, int x, int y) override
-    {
-        forward([&](Connection& c) { c.onClientGameMove(gameId, x, y); });
-    }
-    void pongReceived() override
-    {
-        forward([](Connection& c) { c.onClientPongReceived(); });
-    }
+    void gameAbandoned(const GameId& gameId) override { connection.onClientGameAbandoned(gameId); }
+    void gameMove(const GameId& gameId, int x, int y) override { connection.onClientGameMove(gameId, x, y); }
+    void pongReceived() override { connection.onClientPongReceived(); }
 
 private:
-    template <typename Handler> void forward(Handler handler)
-    {
-        // Counted until after keepAlive is released, so a destructor that this
-        // release runs knows it is inside a bridge call.
-        struct CallDepth {
-            CallDepth() { ++bridgeCallDepth; }
-            ~CallDepth() { --bridgeCallDepth; }
-            CallDepth(const CallDepth&) = delete;
-            CallDepth& operator=(const CallDepth&) = delete;
-        } callDepth;
-        std::shared_ptr<Connection> keepAlive;
-        {
-            std::lock_guard<std::mutex> lock(ownerMutex);
-            keepAlive = owner.lock();
-        }
-        if (keepAlive) {
-            handler(connection);
-        }
-    }
-
     Connection& connection;
-    std::mutex ownerMutex;
-    std::weak_ptr<Connection> owner;
 };
 
 Connection::Connection() : bridge(std::make_shared<ClientToConnectionBridge>(*this))
@@ -163,99 +79,65 @@ Connection::Connection() : bridge(std::make_shared<ClientToConnectionBridge>(*th
     qRegisterMetaType<Username>();
 }
 
-// No worker and no handler can be running here: each shares ownership of the
-// wrapper, and a bridge call only lets go of it once its handler has returned.
-// The bridge goes first, so stopping the client reports to nobody. Released at
-// the end of a bridge call, the wrapper is destroyed on the client's I/O
-// thread, which cannot stop the client (stopping joins that thread): a thread
-// of its own stops and destroys the client instead, touching nothing of the
-// wrapper.
+// No worker runs here: each shares ownership of the wrapper. The bridge goes first, so
+// what the client reports while it stops reaches nobody; stopping joins the client's
+// threads, which by the rule in ReceiverTeardown.hpp are not parked on this thread.
 Connection::~Connection()
 {
-    isClosing = true;
     bridge.reset();
-    if (bridgeCallDepth == 0 || !client) {
-        client.reset();
-        return;
-    }
-    Duelink* stoppingClient = client.release();
-    detachedThreads().enter();
-    try {
-        std::thread([stoppingClient]() {
-            {
-                const std::unique_ptr<Duelink> owned(stoppingClient);
-            }
-            detachedThreads().leave();
-        }).detach();
-    } catch (const std::system_error&) {
-        // Without a thread to stop it on, the client is left running rather
-        // than joining the thread this destructor runs on.
-        detachedThreads().leave();
-    }
+    client.reset();
 }
 
-bool Connection::waitForDetachedThreads(std::chrono::milliseconds timeout)
-{
-    return detachedThreads().waitUntilNoneRuns(timeout);
-}
-
-void Connection::connect(std::string usernameText, std::string hostText, std::string portText,
+bool Connection::connect(std::string usernameText, std::string hostText, std::string portText,
                          std::vector<std::string> offeredAis)
 {
-    startWorker([usernameText = std::move(usernameText), hostText = std::move(hostText), portText = std::move(portText),
-                 offeredAis = std::move(offeredAis)](Connection& self) mutable {
-        self.runConnectWorker(std::move(usernameText), std::move(hostText), std::move(portText), std::move(offeredAis));
-    });
+    return startWorker("Unable to connect: ",
+                       [usernameText = std::move(usernameText), hostText = std::move(hostText),
+                        portText = std::move(portText), offeredAis = std::move(offeredAis)](Connection& self) mutable {
+                           self.runConnectWorker(std::move(usernameText), std::move(hostText), std::move(portText),
+                                                 std::move(offeredAis));
+                       });
 }
 
-void Connection::disconnect()
+bool Connection::disconnect()
 {
-    startWorker([](Connection& self) { self.runDisconnectWorker(); });
+    return startWorker("Unable to disconnect: ", [](Connection& self) { self.runDisconnectWorker(); });
 }
 
-// A worker keeps the wrapper alive through a shared pointer for as long as it
-// runs, so a detached worker never meets a destroyed wrapper; if it holds the
-// last reference, the wrapper is destroyed on the worker when it ends.
-// Workers take tickets and run strictly one after another in request order,
-// so two of them never create, start, stop or release the client at once, and
-// a quick connect then disconnect ends disconnected. No lock is held while a
-// worker runs, only its turn.
-void Connection::startWorker(std::function<void(Connection&)> work)
+void Connection::waitForWorkers()
 {
-    std::shared_ptr<Connection> self = shared_from_this();
-    std::lock_guard<std::mutex> lock(workerMutex);
-    const std::uint64_t ticket = nextWorkerTicket;
-    // Created under the lock so that, if the thread cannot be created, the
-    // ticket is handed back before anyone else draws one.
-    detachedThreads().enter();
-    std::thread worker;
+    workers.waitForAll();
+}
+
+// A worker keeps the wrapper alive for as long as it runs, so a detached worker never
+// meets a destroyed wrapper. Workers run one after another in request order, so two of
+// them never create, start, stop or release the client at once, and a quick connect then
+// disconnect ends disconnected.
+bool Connection::startWorker(const std::string& failurePrefix, std::function<void(Connection&)> work)
+{
     try {
-        worker = std::thread([self, ticket, work = std::move(work)]() mutable {
-            {
-                std::unique_lock<std::mutex> turnLock(self->workerMutex);
-                self->workerTurn.wait(turnLock, [&]() { return self->currentWorkerTicket == ticket; });
-            }
+        createThread(workers.chain([self = shared_from_this(), work = std::move(work)] {
             try {
                 work(*self);
             } catch (...) {
                 // Nothing may leave a detached thread; the workers report their own failures.
             }
-            {
-                std::lock_guard<std::mutex> turnLock(self->workerMutex);
-                ++self->currentWorkerTicket;
-            }
-            self->workerTurn.notify_all();
-            // The wrapper may end here, stopping its client: that belongs to
-            // this thread's work, so it is done before the thread counts as gone.
-            self.reset();
-            detachedThreads().leave();
-        });
-    } catch (...) {
-        detachedThreads().leave();
-        throw;
+        })).detach();
+        return true;
+    } catch (const std::exception& exception) {
+        // The caller is the GUI thread, which the blocking signals would wait for: the
+        // text is stored for the caller to show, bypassing the error lock since this is a
+        // new request of the user's, and the status stays what it is, since without a
+        // worker no client was started or stopped.
+        const std::lock_guard lock(stateMutex);
+        errorMessage = failurePrefix + exception.what();
+        return false;
     }
-    ++nextWorkerTicket;
-    worker.detach();
+}
+
+std::thread Connection::createThread(std::function<void()> body)
+{
+    return std::thread(std::move(body));
 }
 
 void Connection::runConnectWorker(std::string usernameText, std::string hostText, std::string portText,
@@ -327,13 +209,12 @@ void Connection::runConnectWorker(std::string usernameText, std::string hostText
     std::unique_ptr<Duelink> previousClient;
     Duelink* startingClient = newClient.get();
     {
-        std::lock_guard<std::mutex> lock(clientMutex);
+        const std::lock_guard lock(clientMutex);
         previousClient = std::exchange(client, std::move(newClient));
     }
     // Destroyed outside the lock: it stops, and its events reach the handlers.
     previousClient.reset();
 
-    bridge->setOwner(weak_from_this());
     startingClient->addObserver(bridge);
     // Only workers release the client, one at a time, so it stays alive here
     // without the lock, which start must not run under.
@@ -348,7 +229,7 @@ void Connection::runConnectWorker(std::string usernameText, std::string hostText
     if (!startFailure.empty()) {
         std::unique_ptr<Duelink> failedClient;
         {
-            std::lock_guard<std::mutex> lock(clientMutex);
+            const std::lock_guard lock(clientMutex);
             failedClient = std::move(client);
         }
         failedClient.reset();
@@ -360,7 +241,7 @@ void Connection::runDisconnectWorker()
 {
     std::unique_ptr<Duelink> releasedClient;
     {
-        std::lock_guard<std::mutex> lock(clientMutex);
+        const std::lock_guard lock(clientMutex);
         releasedClient = std::move(client);
     }
     // Stopping it (by destroying it) reports disconnected and stopped through
@@ -384,19 +265,19 @@ std::unique_ptr<Duelink> Connection::createClient(const std::string& host, const
 
 ConnectionStatus Connection::getConnectionStatus() const
 {
-    std::lock_guard<std::mutex> lock(stateMutex);
+    const std::lock_guard lock(stateMutex);
     return status;
 }
 
 std::string Connection::getErrorMessage() const
 {
-    std::lock_guard<std::mutex> lock(stateMutex);
+    const std::lock_guard lock(stateMutex);
     return errorMessage;
 }
 
 void Connection::startGame(int gameNumber, const AiId& aiId, bool isBlack, const AiName& opponentAiName)
 {
-    std::lock_guard<std::mutex> lock(clientMutex);
+    const std::lock_guard lock(clientMutex);
     if (client) {
         client->startGame(gameNumber, aiId, isBlack, opponentAiName);
     }
@@ -405,7 +286,7 @@ void Connection::startGame(int gameNumber, const AiId& aiId, bool isBlack, const
 void Connection::sendGameMove(const GameId& gameId, int x, int y)
 {
     std::this_thread::sleep_for(SEND_PAUSE);
-    std::lock_guard<std::mutex> lock(clientMutex);
+    const std::lock_guard lock(clientMutex);
     if (client) {
         client->sendGameMove(gameId, x, y);
     }
@@ -414,7 +295,7 @@ void Connection::sendGameMove(const GameId& gameId, int x, int y)
 void Connection::sendGameEnded(const GameId& gameId)
 {
     std::this_thread::sleep_for(SEND_PAUSE);
-    std::lock_guard<std::mutex> lock(clientMutex);
+    const std::lock_guard lock(clientMutex);
     if (client) {
         client->sendGameEnded(gameId);
     }
@@ -423,26 +304,22 @@ void Connection::sendGameEnded(const GameId& gameId)
 void Connection::setConnectionStatus(ConnectionStatus newStatus)
 {
     {
-        std::lock_guard<std::mutex> lock(stateMutex);
+        const std::lock_guard lock(stateMutex);
         status = newStatus;
     }
-    if (!isClosing) {
-        emit onConnectionStatusChanged(newStatus);
-    }
+    emit onConnectionStatusChanged(newStatus);
 }
 
 void Connection::setErrorMessage(const std::string& newErrorMessage)
 {
     {
-        std::lock_guard<std::mutex> lock(stateMutex);
+        const std::lock_guard lock(stateMutex);
         if (errorMessageLocked) {
             return;
         }
         errorMessage = newErrorMessage;
     }
-    if (!isClosing) {
-        emit onErrorMessageChanged();
-    }
+    emit onErrorMessageChanged();
 }
 
 void Connection::clearErrorMessage()
@@ -458,7 +335,7 @@ void Connection::onClientConnecting()
 {
     setConnectionStatus(ConnectionStatus::connecting);
     {
-        std::lock_guard<std::mutex> lock(stateMutex);
+        const std::lock_guard lock(stateMutex);
         errorMessageLocked = false;
     }
     clearErrorMessage();
@@ -494,59 +371,47 @@ void Connection::onClientError(const std::string& reason)
 {
     bool stored = false;
     {
-        std::lock_guard<std::mutex> lock(stateMutex);
+        const std::lock_guard lock(stateMutex);
         if (!errorMessageLocked) {
             errorMessage = reason;
             stored = true;
         }
         errorMessageLocked = true;
     }
-    if (stored && !isClosing) {
+    if (stored) {
         emit onErrorMessageChanged();
     }
 }
 
 void Connection::onClientAiAvailable(const AiId& aiId, const Username& username, const AiName& aiName)
 {
-    if (!isClosing) {
-        emit onNetworkAiAvailable(aiId, username, aiName);
-    }
+    emit onNetworkAiAvailable(aiId, username, aiName);
 }
 
 void Connection::onClientAiUnavailable(const AiId& aiId)
 {
-    if (!isClosing) {
-        emit onNetworkAiUnavailable(aiId);
-    }
+    emit onNetworkAiUnavailable(aiId);
 }
 
 void Connection::onClientGameStarted(int gameNumber, const GameId& gameId)
 {
-    if (!isClosing) {
-        emit onNetworkGameStarted(gameNumber, gameId);
-    }
+    emit onNetworkGameStarted(gameNumber, gameId);
 }
 
 void Connection::onClientGameRequest(const GameId& gameId, const AiName& aiName, bool isBlack,
                                      const Username& opponentUsername, const AiName& opponentAiName)
 {
-    if (!isClosing) {
-        emit onNetworkGameRequest(gameId, aiName, isBlack, opponentUsername, opponentAiName);
-    }
+    emit onNetworkGameRequest(gameId, aiName, isBlack, opponentUsername, opponentAiName);
 }
 
 void Connection::onClientGameAbandoned(const GameId& gameId)
 {
-    if (!isClosing) {
-        emit onNetworkGameAbandoned(gameId);
-    }
+    emit onNetworkGameAbandoned(gameId);
 }
 
 void Connection::onClientGameMove(const GameId& gameId, int x, int y)
 {
-    if (!isClosing) {
-        emit onNetworkGameMove(gameId, x, y);
-    }
+    emit onNetworkGameMove(gameId, x, y);
 }
 
 void Connection::onClientPongReceived() {}

@@ -6,17 +6,15 @@
 #include "GameId.hpp"
 #include "Port.hpp"
 #include "Username.hpp"
+#include "WorkerChain.hpp"
 
 #include <QObject>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class ClientToConnectionBridge;
@@ -39,9 +37,14 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    void connect(std::string usernameText, std::string hostText, std::string portText,
+    // Each starts a worker and returns at once. False when no worker thread could be
+    // created: nothing has changed but the error text, and no signal tells of it.
+    bool connect(std::string usernameText, std::string hostText, std::string portText,
                  std::vector<std::string> offeredAis);
-    void disconnect();
+    bool disconnect();
+    // Waits until every worker started so far has ended; for the end of the wrapper's
+    // receivers, which must first let a worker parked on them go (ReceiverTeardown.hpp).
+    void waitForWorkers();
 
     ConnectionStatus getConnectionStatus() const;
     std::string getErrorMessage() const;
@@ -49,12 +52,6 @@ public:
     void startGame(int gameNumber, const AiId& aiId, bool isBlack, const AiName& opponentAiName);
     void sendGameMove(const GameId& gameId, int x, int y);
     void sendGameEnded(const GameId& gameId);
-
-    // Waits until the detached threads of every wrapper have ended (the
-    // connect and disconnect workers, and the threads that stop a client a
-    // destroyed wrapper left behind), or the time is up; true when none is
-    // left. For the end of the process, which such a thread must not outlive.
-    static bool waitForDetachedThreads(std::chrono::milliseconds timeout);
 
 signals:
     void onConnectionStatusChanged(ConnectionStatus status);
@@ -68,17 +65,19 @@ signals:
     void onNetworkGameMove(const GameId& gameId, int x, int y);
 
 protected:
-    // Builds the client of one attempt; tests replace it to make creation fail.
+    // Build the client of one attempt and the worker threads; tests replace them to make
+    // creation fail.
     virtual std::unique_ptr<Duelink> createClient(const std::string& host, const Port& port, const Username& username,
                                                   const std::vector<AiName>& offeredAiNames);
+    virtual std::thread createThread(std::function<void()> body);
 
 private:
     friend class ClientToConnectionBridge;
 
+    bool startWorker(const std::string& failurePrefix, std::function<void(Connection&)> work);
     void runConnectWorker(std::string usernameText, std::string hostText, std::string portText,
                           std::vector<std::string> offeredAis);
     void runDisconnectWorker();
-    void startWorker(std::function<void(Connection&)> work);
     void reportConnectFailure(const std::string& text);
 
     void setConnectionStatus(ConnectionStatus newStatus);
@@ -102,26 +101,16 @@ private:
     void onClientGameMove(const GameId& gameId, int x, int y);
     void onClientPongReceived();
 
-    // Guards status, errorMessage and errorMessageLocked; never held while a
-    // signal is emitted, since the slots read both back while the emitter waits.
+    // Guards status, errorMessage and errorMessageLocked; never held while a signal is
+    // emitted, since the slots read them back while the emitter waits.
     mutable std::mutex stateMutex;
-    // Guards the client pointer only; held around a send so that a worker cannot
-    // destroy the client under it, but never while the client starts or stops.
-    std::mutex clientMutex;
-    // Workers run one at a time, in the order they were requested.
-    std::mutex workerMutex;
-    std::condition_variable workerTurn;
-    std::uint64_t nextWorkerTicket = 0;
-    std::uint64_t currentWorkerTicket = 0;
-    // Set once destruction begins: from then on nothing is emitted. Bridge
-    // calls and workers share ownership, so none should be running by then.
-    std::atomic<bool> isClosing{false};
-
     ConnectionStatus status = ConnectionStatus::disconnected;
     std::string errorMessage;
     bool errorMessageLocked = false;
+    // Guards the client pointer: held around a send so that a worker cannot destroy the
+    // client under it, but never while a client starts or stops.
+    std::mutex clientMutex;
     std::unique_ptr<Duelink> client;
-    // Declared after client: released first, so what the client reports while
-    // the destructor stops it reaches nobody.
     std::shared_ptr<ClientToConnectionBridge> bridge;
+    WorkerChain workers;
 };

@@ -119,6 +119,11 @@ void GameHistory::onNetworkGameRequest(const GameId& gameId, const AiName& aiNam
     if (chosenAiIndex == -1) {
         return;
     }
+    // A second game under an id that a game already carries would answer every move
+    // for that id twice.
+    if (!gamesWithNetworkId(gameId).empty()) {
+        return;
+    }
 
     const std::string displayNameText = opponentUsername.toString() + " - " + opponentAiName.toString();
     auto newRemoteGamePlayer = std::make_shared<GamePlayer>(displayNameText, GamePlayerType::network, std::string(),

@@ -6,12 +6,11 @@
 #include "GamePlayerCollection.hpp"
 #include "GamePlayerType.hpp"
 #include "GridoraState.hpp"
+#include "ReceiverTeardown.hpp"
 #include "SingleGame.hpp"
 #include "SingleGameState.hpp"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -66,26 +65,23 @@ template <typename Widget> Widget* named(Widget* widget, const char* name)
 
 } // namespace
 
-GameSetupView::GameSetupView(QWidget* parent) : QWidget(parent)
+GameSetupView::GameSetupView(QWidget* parent) : GameSetupView(parent, std::make_shared<Connection>()) {}
+
+GameSetupView::GameSetupView(QWidget* parent, std::shared_ptr<Connection> serverConnection)
+    : QWidget(parent)
+    , connection(std::move(serverConnection))
 {
-    connection = std::shared_ptr<Connection>(new Connection());
     gamePlayerCollection = std::shared_ptr<GamePlayerCollection>(new GamePlayerCollection());
     gameHistory = std::unique_ptr<GameHistory>(new GameHistory(connection, gamePlayerCollection));
     buildUi();
 }
 
-// A thread of the connection wrapper may be waiting, inside a blocking queued
-// emission, for this thread to run one of the handlers; the wrapper's
-// destruction would then join that thread and wait for ever. Cutting the
-// wrapper's signals off and dropping what it has already posted (which
-// releases the waiting thread) comes first, before the members go.
+// A thread of the connection wrapper may be parked on a handler of this thread; it is let
+// go first, and its workers end, before the members release what they share with them.
 GameSetupView::~GameSetupView()
 {
-    QObject::disconnect(connection.get(), nullptr, nullptr, nullptr);
-    for (QObject* receiver : {static_cast<QObject*>(this), static_cast<QObject*>(gamePlayerCollection.get()),
-                              static_cast<QObject*>(gameHistory.get())}) {
-        QCoreApplication::removePostedEvents(receiver, QEvent::MetaCall);
-    }
+    releaseParkedEmitters(connection.get(), {this, gamePlayerCollection.get(), gameHistory.get()});
+    connection->waitForWorkers();
 }
 
 void GameSetupView::buildUi()
@@ -426,13 +422,18 @@ void GameSetupView::onConnectDisconnect()
         // Refuses a second click until the wrapper reports the new status,
         // so one click asks for one connection attempt.
         connectDisconnectButton->setEnabled(false);
-        connection->connect(usernameEditor->text().toStdString(), hostEditor->text().toStdString(),
-                            portEditor->text().toStdString(), offeredAis);
+        if (!connection->connect(usernameEditor->text().toStdString(), hostEditor->text().toStdString(),
+                                 portEditor->text().toStdString(), offeredAis)) {
+            // No worker, so no signal comes: show the wrapper's reason now.
+            updateNetworkStatus();
+        }
         break;
     }
     case ConnectionStatus::connected:
         connectDisconnectButton->setEnabled(false);
-        connection->disconnect();
+        if (!connection->disconnect()) {
+            updateNetworkStatus();
+        }
         break;
     case ConnectionStatus::connecting:
         break;

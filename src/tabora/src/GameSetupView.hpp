@@ -25,6 +25,8 @@ class GameSetupView : public QWidget {
 
 public:
     explicit GameSetupView(QWidget* parent);
+    // Uses the given wrapper, for tests that replace how it creates its threads.
+    GameSetupView(QWidget* parent, std::shared_ptr<Connection> serverConnection);
     ~GameSetupView() override;
 
 signals:

@@ -7,20 +7,17 @@
 #include "NilId.hpp"
 #include "OthelloException.hpp"
 #include "SingleGameState.hpp"
-#include "ThreadCount.hpp"
 #include "valdro/factory/DynamicFactory.hpp"
 
-#include <condition_variable>
 #include <ctime>
 #include <exception>
-#include <mutex>
 #include <typeinfo>
-#include <utility>
 
 namespace {
 
-// No destructor: a detached game thread may set it after static destruction has begun.
-constexpr char stopText[] = "Either you or the other player disconnected and abandoned the game";
+const std::string STOP_TEXT = "Either you or the other player disconnected and abandoned the game";
+// A game has at most 60 moves, so a server that sends more for one game is not playing it.
+constexpr std::size_t MAX_PENDING_NETWORK_MOVES = 60;
 
 std::unique_ptr<Mindra> makeAi(GamePlayerType playerType, const std::string& playerAiTypeName)
 {
@@ -30,147 +27,38 @@ std::unique_ptr<Mindra> makeAi(GamePlayerType playerType, const std::string& pla
     return valdro::factory::DynamicFactory<Mindra>::instance().make(playerAiTypeName);
 }
 
-// The game threads of the process, so its end can wait for detached ones.
-// Never destroyed: a detached thread may leave after static destruction.
-ThreadCount& gameThreads()
-{
-    static auto* const count = new ThreadCount;
-    return *count;
-}
-
 } // namespace
-
-// Everything the game thread touches. The game and its thread share it, so whichever
-// lets go last frees it and the thread never needs the game object itself, except to
-// emit the game's signals through the emitter gate below.
-struct SingleGame::Shared {
-    Shared(int gameIndex, const GamePlayer& blackPlayer, const GamePlayer& whitePlayer)
-        : gameIndex(gameIndex)
-        , blackName(blackPlayer.getDisplayName())
-        , blackPlayerAiTypeName(blackPlayer.getAiTypeName())
-        , blackPlayerType(blackPlayer.getType())
-        , whiteName(whitePlayer.getDisplayName())
-        , whitePlayerAiTypeName(whitePlayer.getAiTypeName())
-        , whitePlayerType(whitePlayer.getType())
-    {
-    }
-
-    const int gameIndex;
-    const std::string blackName;
-    const std::string blackPlayerAiTypeName;
-    const GamePlayerType blackPlayerType;
-    const std::string whiteName;
-    const std::string whitePlayerAiTypeName;
-    const GamePlayerType whitePlayerType;
-
-    mutable std::mutex stateMutex;
-    std::vector<std::unique_ptr<SingleGameState>> states;
-    std::string cancellationReason;
-
-    std::mutex inputMutex;
-    std::condition_variable inputCondition;
-    bool waitingForHumanMove = false;
-    bool waitingForNetworkMove = false;
-    bool humanMoveMade = false;
-    std::pair<int, int> humanMove{0, 0};
-    bool networkMoveMade = false;
-    std::pair<int, int> networkMove{0, 0};
-    bool isStopped = false;
-
-    // The emitter gate. The game sets `emitter` and clears it when it is destroyed; the
-    // thread emits only through a game that is still there. `emitPhase` tells the
-    // destructor how far an emission in flight has come: `entering` lasts from the gate
-    // to the game's first receiver, a span that never blocks; `inReceivers` may block on
-    // a queued call to the very thread that destroys the game.
-    enum class EmitPhase { idle, entering, inReceivers };
-    std::mutex emitterMutex;
-    std::condition_variable emitterCondition;
-    SingleGame* emitter = nullptr;
-    EmitPhase emitPhase = EmitPhase::idle;
-
-    bool readIsStopped()
-    {
-        const std::lock_guard lock(inputMutex);
-        return isStopped;
-    }
-
-    // Runs `emitSignal` with the game unless the game is gone; holds no lock meanwhile.
-    template <typename EmitFunction> void emitThroughGame(EmitFunction&& emitSignal)
-    {
-        SingleGame* game = nullptr;
-        {
-            const std::lock_guard lock(emitterMutex);
-            if (emitter == nullptr) {
-                return;
-            }
-            game = emitter;
-            emitPhase = EmitPhase::entering;
-        }
-        emitSignal(*game);
-        {
-            const std::lock_guard lock(emitterMutex);
-            emitPhase = EmitPhase::idle;
-        }
-        emitterCondition.notify_all();
-    }
-
-    // Called first among the receivers of every emission (its connection is made first).
-    void reachedReceivers()
-    {
-        {
-            const std::lock_guard lock(emitterMutex);
-            if (emitPhase == EmitPhase::entering) {
-                emitPhase = EmitPhase::inReceivers;
-            }
-        }
-        emitterCondition.notify_all();
-    }
-};
 
 SingleGame::SingleGame(int gameIndex, const GamePlayer& blackPlayer, const GamePlayer& whitePlayer,
                        bool isLaunchedLocally)
-    : shared(std::make_shared<Shared>(gameIndex, blackPlayer, whitePlayer))
+    : gameIndex(gameIndex)
     , networkGameId(nilIdText)
     , isLaunchedLocally_(isLaunchedLocally)
+    , blackName(blackPlayer.getDisplayName())
+    , blackPlayerAiTypeName(blackPlayer.getAiTypeName())
+    , blackPlayerType(blackPlayer.getType())
+    , whiteName(whitePlayer.getDisplayName())
+    , whitePlayerAiTypeName(whitePlayer.getAiTypeName())
+    , whitePlayerType(whitePlayer.getType())
 {
-    shared->emitter = this;
-    Shared* const gate = shared.get();
-    connect(
-        this, &SingleGame::onMoveMade, this, [gate] { gate->reachedReceivers(); }, Qt::DirectConnection);
-    connect(
-        this, &SingleGame::onUpdated, this, [gate] { gate->reachedReceivers(); }, Qt::DirectConnection);
-    shared->states.push_back(
-        std::make_unique<SingleGameState>(GridoraStateFactory().makeNewGameState(8, 8), false, 0.0));
+    states.push_back(std::make_unique<SingleGameState>(GridoraStateFactory().makeNewGameState(8, 8), false, 0.0));
 }
 
-// A game may be destroyed while its thread still runs: the thread may be inside an AI's
-// move, or blocked in a blocking queued onUpdated towards the thread that destroys the
-// game (a game tab on the GUI thread dropping the last owner). So the destructor never
-// joins: it stops the game, closes the emitter gate and detaches the thread, which then
-// finishes alone on the shared state it owns and emits nothing more.
+// Every receiver of the blocking refresh lets its share of the game go only after it has
+// dropped its pending calls (ReceiverTeardown.hpp), so the game thread is never parked on
+// the thread that destroys the game and the join ends. It may still be inside an AI's
+// move: the join waits for that one move (the provided AIs answer in microseconds).
 SingleGame::~SingleGame()
 {
     stop();
-    {
-        std::unique_lock lock(shared->emitterMutex);
-        shared->emitter = nullptr;
-        // Before the first receiver the thread still reads this object and never blocks.
-        shared->emitterCondition.wait(lock, [this] { return shared->emitPhase != Shared::EmitPhase::entering; });
-        // Among the receivers it may be blocked on a queued call that this thread would have
-        // to run, which cannot happen before we return. Qt keeps what the blocked emission
-        // walks alive past its sender; only the few steps after the last receiver read this
-        // object again, so an emission that is not blocked gets a moment to finish them.
-        shared->emitterCondition.wait_for(lock, std::chrono::milliseconds(50),
-                                          [this] { return shared->emitPhase == Shared::EmitPhase::idle; });
-    }
-    if (gameThread && gameThread->joinable()) {
-        gameThread->detach();
+    if (gameThread) {
+        gameThread->join();
     }
 }
 
 int SingleGame::getGameIndex() const
 {
-    return shared->gameIndex;
+    return gameIndex;
 }
 
 const GameId& SingleGame::getNetworkGameId() const
@@ -185,27 +73,29 @@ bool SingleGame::isLaunchedLocally() const
 
 void SingleGame::start()
 {
-    if (gameThread) {
+    // A game whose thread could not be created stays canceled.
+    if (gameThread || isCanceled()) {
         return;
     }
     {
-        const std::lock_guard lock(shared->inputMutex);
-        shared->waitingForHumanMove = false;
-        shared->humanMoveMade = false;
-        shared->isStopped = false;
+        const std::lock_guard lock(inputMutex);
+        waitingForHumanMove = false;
+        humanMoveMade = false;
+        isStopped = false;
     }
-    gameThreads().enter();
     try {
-        gameThread = std::make_unique<std::thread>([threadShared = shared]() mutable {
-            runGameThread(threadShared);
-            // Frees the game's state here if the game is already gone.
-            threadShared.reset();
-            gameThreads().leave();
-        });
-    } catch (...) {
-        gameThreads().leave();
-        throw;
+        gameThread = std::make_unique<std::thread>(createThread([this] { runGameThread(); }));
+    } catch (const std::exception& exception) {
+        // No signal: this is the GUI thread, where a tab's blocking refresh would wait for
+        // itself; the history announces the game next and shows it canceled.
+        const std::lock_guard lock(stateMutex);
+        cancellationReason = std::string("Unable to start the game: ") + exception.what();
     }
+}
+
+std::thread SingleGame::createThread(std::function<void()> body)
+{
+    return std::thread(std::move(body));
 }
 
 void SingleGame::stop()
@@ -214,10 +104,10 @@ void SingleGame::stop()
         return;
     }
     {
-        const std::lock_guard lock(shared->inputMutex);
-        shared->isStopped = true;
+        const std::lock_guard lock(inputMutex);
+        isStopped = true;
     }
-    shared->inputCondition.notify_one();
+    inputCondition.notify_one();
 }
 
 void SingleGame::handleLocalDisconnection()
@@ -233,27 +123,28 @@ void SingleGame::handleNetworkGameAbandoned()
 void SingleGame::handleCellClick(int x, int y)
 {
     {
-        const std::lock_guard lock(shared->inputMutex);
-        if (!shared->waitingForHumanMove) {
+        const std::lock_guard lock(inputMutex);
+        if (!waitingForHumanMove) {
             return;
         }
-        shared->humanMoveMade = true;
-        shared->humanMove = {x, y};
+        humanMoveMade = true;
+        humanMove = {x, y};
     }
-    shared->inputCondition.notify_one();
+    inputCondition.notify_one();
 }
 
+// Kept while the game runs, unless the game thread waits for a click: a move from the
+// server during the local side's turn is not the server's to make.
 void SingleGame::handleNetworkMove(int x, int y)
 {
     {
-        const std::lock_guard lock(shared->inputMutex);
-        if (!shared->waitingForNetworkMove) {
+        const std::lock_guard lock(inputMutex);
+        if (!gameThread || isStopped || waitingForHumanMove || networkMoves.size() >= MAX_PENDING_NETWORK_MOVES) {
             return;
         }
-        shared->networkMoveMade = true;
-        shared->networkMove = {x, y};
+        networkMoves.emplace_back(x, y);
     }
-    shared->inputCondition.notify_one();
+    inputCondition.notify_one();
 }
 
 void SingleGame::setNetworkGameId(const GameId& networkGameId)
@@ -263,186 +154,174 @@ void SingleGame::setNetworkGameId(const GameId& networkGameId)
 
 bool SingleGame::isEnded() const noexcept
 {
-    const std::lock_guard lock(shared->stateMutex);
-    return shared->states.back()->getGridoraState()->isGameOver();
+    const std::lock_guard lock(stateMutex);
+    return states.back()->getGridoraState()->isGameOver();
 }
 
 bool SingleGame::isCanceled() const noexcept
 {
-    const std::lock_guard lock(shared->stateMutex);
-    return !shared->cancellationReason.empty();
+    const std::lock_guard lock(stateMutex);
+    return !cancellationReason.empty();
 }
 
 std::string SingleGame::getBlackName() const
 {
-    const std::lock_guard lock(shared->stateMutex);
-    return shared->blackName;
+    const std::lock_guard lock(stateMutex);
+    return blackName;
 }
 
 std::string SingleGame::getWhiteName() const
 {
-    const std::lock_guard lock(shared->stateMutex);
-    return shared->whiteName;
+    const std::lock_guard lock(stateMutex);
+    return whiteName;
 }
 
 GamePlayerType SingleGame::getBlackPlayerType() const noexcept
 {
-    const std::lock_guard lock(shared->stateMutex);
-    return shared->blackPlayerType;
+    const std::lock_guard lock(stateMutex);
+    return blackPlayerType;
 }
 
 GamePlayerType SingleGame::getWhitePlayerType() const noexcept
 {
-    const std::lock_guard lock(shared->stateMutex);
-    return shared->whitePlayerType;
+    const std::lock_guard lock(stateMutex);
+    return whitePlayerType;
 }
 
 std::string SingleGame::getCancellationReason() const
 {
-    const std::lock_guard lock(shared->stateMutex);
-    return shared->cancellationReason;
+    const std::lock_guard lock(stateMutex);
+    return cancellationReason;
 }
 
 unsigned int SingleGame::getStateCount() const noexcept
 {
-    const std::lock_guard lock(shared->stateMutex);
-    return static_cast<unsigned int>(shared->states.size());
+    const std::lock_guard lock(stateMutex);
+    return static_cast<unsigned int>(states.size());
 }
 
 std::vector<const SingleGameState*> SingleGame::getStates() const
 {
-    const std::lock_guard lock(shared->stateMutex);
-    std::vector<const SingleGameState*> states;
-    states.reserve(shared->states.size());
-    for (const auto& state : shared->states) {
-        states.push_back(state.get());
+    const std::lock_guard lock(stateMutex);
+    std::vector<const SingleGameState*> recorded;
+    recorded.reserve(states.size());
+    for (const auto& state : states) {
+        recorded.push_back(state.get());
     }
-    return states;
+    return recorded;
 }
 
 const SingleGameState* SingleGame::getLastState() const noexcept
 {
-    const std::lock_guard lock(shared->stateMutex);
-    return shared->states.back().get();
+    const std::lock_guard lock(stateMutex);
+    return states.back().get();
 }
 
 bool SingleGame::isWaitingForHumanMove() const
 {
-    const std::lock_guard lock(shared->inputMutex);
-    return shared->waitingForHumanMove && !shared->isStopped;
+    const std::lock_guard lock(inputMutex);
+    return waitingForHumanMove && !isStopped;
 }
 
 bool SingleGame::isWaitingForNetworkMove() const
 {
-    const std::lock_guard lock(shared->inputMutex);
-    return shared->waitingForNetworkMove && !shared->isStopped;
+    const std::lock_guard lock(inputMutex);
+    return waitingForNetworkMove && !isStopped;
 }
 
-bool SingleGame::waitForGameThreads(std::chrono::milliseconds timeout)
+void SingleGame::runGameThread()
 {
-    return gameThreads().waitUntilNoneRuns(timeout);
-}
-
-void SingleGame::runGameThread(const std::shared_ptr<Shared>& sharedState)
-{
-    Shared& game = *sharedState;
     try {
         // Only this thread appends to the recorded positions, so it reads them unlocked.
         // Copying is inside the guarded region: a failure here cancels the game instead
         // of ending the process.
-        const std::unique_ptr<GridoraState> currentState = game.states.back()->getGridoraState()->clone();
+        const std::unique_ptr<GridoraState> currentState = states.back()->getGridoraState()->clone();
 
-        while (!game.readIsStopped() && !currentState->isGameOver()) {
+        while (!readIsStopped() && !currentState->isGameOver()) {
             const bool moveWasBlack = currentState->isBlackTurn();
+            const GamePlayerType moverType = moveWasBlack ? blackPlayerType : whitePlayerType;
             bool moveWasAi = false;
             double moveCpuSeconds = 0.0;
-            std::pair<int, int> move{0, 0};
+            Cell move{0, 0};
 
-            if ((currentState->isBlackTurn() && game.blackPlayerType == GamePlayerType::ai)
-                || (currentState->isWhiteTurn() && game.whitePlayerType == GamePlayerType::ai)) {
+            if (moverType == GamePlayerType::ai) {
                 moveWasAi = true;
                 // Process CPU time: covers making the AI, its move and its destruction.
                 const std::clock_t startTime = std::clock();
-                if (currentState->isBlackTurn()) {
-                    const auto blackAi = makeAi(game.blackPlayerType, game.blackPlayerAiTypeName);
-                    move = blackAi->chooseMove(*currentState);
-                } else {
-                    const auto whiteAi = makeAi(game.whitePlayerType, game.whitePlayerAiTypeName);
-                    move = whiteAi->chooseMove(*currentState);
+                {
+                    const auto ai = makeAi(moverType, moveWasBlack ? blackPlayerAiTypeName : whitePlayerAiTypeName);
+                    move = ai->chooseMove(*currentState);
                 }
                 const std::clock_t endTime = std::clock();
                 moveCpuSeconds = static_cast<double>(endTime - startTime) / 1000000.0;
-                currentState->makeMove(move.first, move.second);
-            } else if ((currentState->isBlackTurn() && game.blackPlayerType == GamePlayerType::network)
-                       || (currentState->isWhiteTurn() && game.whitePlayerType == GamePlayerType::network)) {
-                std::unique_lock lock(game.inputMutex);
-                game.waitingForNetworkMove = true;
-                game.networkMoveMade = false;
-                game.waitingForHumanMove = false;
-                game.humanMoveMade = false;
-                if (game.isStopped) {
-                    break;
-                }
-                game.inputCondition.wait(lock, [&game] { return game.networkMoveMade || game.isStopped; });
-                if (game.isStopped) {
-                    break;
-                }
-                currentState->makeMove(game.networkMove.first, game.networkMove.second);
-                move = game.networkMove;
-                game.waitingForHumanMove = false;
-                game.waitingForNetworkMove = false;
             } else {
-                std::unique_lock lock(game.inputMutex);
-                game.waitingForHumanMove = true;
-                game.humanMoveMade = false;
-                game.waitingForNetworkMove = false;
-                game.networkMoveMade = false;
-                if (game.isStopped) {
+                // Any side that is neither an AI nor on the network is a human.
+                const std::optional<Cell> handedOver = waitForHandedOverMove(moverType == GamePlayerType::network);
+                if (!handedOver) {
                     break;
                 }
-                game.inputCondition.wait(lock, [&game] { return game.humanMoveMade || game.isStopped; });
-                if (game.isStopped) {
-                    break;
-                }
-                currentState->makeMove(game.humanMove.first, game.humanMove.second);
-                move = game.humanMove;
-                game.waitingForHumanMove = false;
-                game.waitingForNetworkMove = false;
+                move = *handedOver;
             }
+            currentState->makeMove(move.first, move.second);
 
-            const bool isLastMove = currentState->isGameOver();
-            game.emitThroughGame([&](SingleGame& emitter) {
-                emit emitter.onMoveMade(game.gameIndex, move.first, move.second, moveWasBlack, isLastMove);
-            });
-            addState(game, std::make_unique<SingleGameState>(currentState->clone(), moveWasAi, moveCpuSeconds));
+            emit onMoveMade(gameIndex, move.first, move.second, moveWasBlack, currentState->isGameOver());
+            addState(std::make_unique<SingleGameState>(currentState->clone(), moveWasAi, moveCpuSeconds));
         }
 
-        if (game.readIsStopped()) {
-            setCancellationReason(game, stopText);
+        if (readIsStopped()) {
+            setCancellationReason(STOP_TEXT);
         }
     } catch (const OthelloException& exception) {
-        setCancellationReason(game, "OthelloException: " + exception.reason());
+        setCancellationReason("OthelloException: " + exception.reason());
     } catch (const std::exception& exception) {
-        setCancellationReason(game, std::string(typeid(exception).name()) + ": " + exception.what());
+        setCancellationReason(std::string(typeid(exception).name()) + ": " + exception.what());
     } catch (...) {
-        setCancellationReason(game, "Exception: (unable to determine type)");
+        setCancellationReason("Exception: (unable to determine type)");
     }
 }
 
-void SingleGame::addState(Shared& game, std::unique_ptr<SingleGameState>&& newState)
+// Waits for a click, or for the oldest move from the server; empty once the game is
+// stopped, which wins over a move that is already there.
+std::optional<SingleGame::Cell> SingleGame::waitForHandedOverMove(bool fromNetwork)
 {
-    {
-        const std::lock_guard lock(game.stateMutex);
-        game.states.push_back(std::move(newState));
+    std::unique_lock lock(inputMutex);
+    waitingForHumanMove = !fromNetwork;
+    waitingForNetworkMove = fromNetwork;
+    humanMoveMade = false;
+    inputCondition.wait(lock, [&] { return isStopped || (fromNetwork ? !networkMoves.empty() : humanMoveMade); });
+    waitingForHumanMove = false;
+    waitingForNetworkMove = false;
+    if (isStopped) {
+        return std::nullopt;
     }
-    game.emitThroughGame([&game](SingleGame& emitter) { emit emitter.onUpdated(game.gameIndex); });
+    if (!fromNetwork) {
+        return humanMove;
+    }
+    const Cell move = networkMoves.front();
+    networkMoves.pop_front();
+    return move;
 }
 
-void SingleGame::setCancellationReason(Shared& game, const std::string& newCancellationReason)
+void SingleGame::addState(std::unique_ptr<SingleGameState>&& newState)
 {
     {
-        const std::lock_guard lock(game.stateMutex);
-        game.cancellationReason = newCancellationReason;
+        const std::lock_guard lock(stateMutex);
+        states.push_back(std::move(newState));
     }
-    game.emitThroughGame([&game](SingleGame& emitter) { emit emitter.onUpdated(game.gameIndex); });
+    emit onUpdated(gameIndex);
+}
+
+void SingleGame::setCancellationReason(const std::string& newCancellationReason)
+{
+    {
+        const std::lock_guard lock(stateMutex);
+        cancellationReason = newCancellationReason;
+    }
+    emit onUpdated(gameIndex);
+}
+
+bool SingleGame::readIsStopped()
+{
+    const std::lock_guard lock(inputMutex);
+    return isStopped;
 }

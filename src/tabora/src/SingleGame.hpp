@@ -5,10 +5,15 @@
 
 #include <QObject>
 
-#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class GamePlayer;
@@ -17,10 +22,7 @@ class SingleGameState;
 // One game between two players, run by a thread of its own. The game thread asks the
 // side to move for its move (a local AI, a click, or a move from the server), records
 // every position and reports each move and each change by a signal emitted on that thread.
-//
-// Everything the game thread uses lives in an inner object that the thread shares, so a
-// game may be destroyed while its thread still runs: the destructor stops the game, cuts
-// the thread off from the signals and detaches it, and the thread finishes on its own.
+// The destructor stops the game and joins its thread (see ReceiverTeardown.hpp).
 class SingleGame : public QObject {
     Q_OBJECT
 
@@ -61,24 +63,47 @@ public:
     bool isWaitingForHumanMove() const;
     bool isWaitingForNetworkMove() const;
 
-    // Waits until every game thread of the process has returned, or the time is up;
-    // true when none runs. For the end of the process, where detached game threads
-    // must not outlive the AI libraries they call.
-    static bool waitForGameThreads(std::chrono::milliseconds timeout);
-
 signals:
     void onMoveMade(int gameIndex, int x, int y, bool isBlack, bool isLastMove);
     void onUpdated(int gameIndex);
 
+protected:
+    // Creates the game thread; tests replace it to make creation fail.
+    virtual std::thread createThread(std::function<void()> body);
+
 private:
-    struct Shared;
+    using Cell = std::pair<int, int>;
 
-    static void runGameThread(const std::shared_ptr<Shared>& shared);
-    static void addState(Shared& shared, std::unique_ptr<SingleGameState>&& newState);
-    static void setCancellationReason(Shared& shared, const std::string& newCancellationReason);
+    void runGameThread();
+    std::optional<Cell> waitForHandedOverMove(bool fromNetwork);
+    void addState(std::unique_ptr<SingleGameState>&& newState);
+    void setCancellationReason(const std::string& newCancellationReason);
+    bool readIsStopped();
 
-    std::shared_ptr<Shared> shared;
+    const int gameIndex;
     GameId networkGameId;
-    bool isLaunchedLocally_;
+    const bool isLaunchedLocally_;
+    const std::string blackName;
+    const std::string blackPlayerAiTypeName;
+    const GamePlayerType blackPlayerType;
+    const std::string whiteName;
+    const std::string whitePlayerAiTypeName;
+    const GamePlayerType whitePlayerType;
+
+    mutable std::mutex stateMutex;
+    std::vector<std::unique_ptr<SingleGameState>> states;
+    std::string cancellationReason;
+
     std::unique_ptr<std::thread> gameThread;
+
+    mutable std::mutex inputMutex;
+    std::condition_variable inputCondition;
+    bool waitingForHumanMove = false;
+    bool waitingForNetworkMove = false;
+    bool humanMoveMade = false;
+    Cell humanMove{0, 0};
+    // Moves from the server, oldest first: a side that passes gets two in a row,
+    // and the second may come before the game thread waits again.
+    std::deque<Cell> networkMoves;
+    bool isStopped = false;
 };

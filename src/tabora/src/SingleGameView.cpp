@@ -3,11 +3,10 @@
 #include "BoardView.hpp"
 #include "GamePlayerType.hpp"
 #include "GridoraState.hpp"
+#include "ReceiverTeardown.hpp"
 #include "SingleGame.hpp"
 #include "SingleGameState.hpp"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -61,13 +60,11 @@ SingleGameView::SingleGameView(std::shared_ptr<SingleGame> game, QWidget* parent
     refreshUi();
 }
 
-// The game thread may be blocked in a refresh queued for this view; dropping
-// that pending call releases it before the game (perhaps held only by this
-// view) is let go, so a game that waits for its thread cannot wait on us.
+// The game thread may be parked in a refresh queued for this view; the game (perhaps
+// held only by this view) joins its thread when it goes.
 SingleGameView::~SingleGameView()
 {
-    QObject::disconnect(game.get(), &SingleGame::onUpdated, this, &SingleGameView::onSingleGameUpdated);
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    releaseParkedEmitters(game.get(), {this});
 }
 
 void SingleGameView::buildUi()
