@@ -71,7 +71,7 @@ Duelink::~Duelink()
 
 void Duelink::start()
 {
-    std::lock_guard lock(startStopMutex);
+    const std::lock_guard lock(startStopMutex);
     if (isRunning) {
         return;
     }
@@ -91,7 +91,7 @@ void Duelink::start()
 
 void Duelink::stop()
 {
-    std::lock_guard lock(startStopMutex);
+    const std::lock_guard lock(startStopMutex);
     if (!isRunning) {
         return;
     }
@@ -99,7 +99,7 @@ void Duelink::stop()
     {
         // Cleared under the keep-alive mutex so that the keep-alive thread,
         // which tests it under the same mutex, cannot miss it.
-        std::lock_guard pingLock(pingThreadStoppedMutex);
+        const std::lock_guard pingLock(pingThreadStoppedMutex);
         isRunning = false;
     }
     isLoggedIn = false;

@@ -33,7 +33,7 @@ struct OthelloMessageToken {
     std::string text;
 };
 
-constexpr std::array<std::pair<std::string_view, Type>, 16> keywords{{
+constexpr std::array<std::pair<std::string_view, Type>, 16> KEYWORDS{{
     {"AI_AVAILABLE", Type::AI_AVAILABLE},
     {"AI_UNAVAILABLE", Type::AI_UNAVAILABLE},
     {"BLACK", Type::BLACK},
@@ -129,7 +129,7 @@ private:
             token_.text += nextChar;
             advanceChar();
         }
-        for (const auto& [word, type] : keywords) {
+        for (const auto& [word, type] : KEYWORDS) {
             if (token_.text == word) {
                 token_.type = type;
                 return;

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr std::uint64_t notFirstColumn = 0xfefefefefefefefeULL;
-constexpr std::uint64_t notLastColumn = 0x7f7f7f7f7f7f7f7fULL;
+constexpr std::uint64_t NOT_FIRST_COLUMN = 0xfefefefefefefefeULL;
+constexpr std::uint64_t NOT_LAST_COLUMN = 0x7f7f7f7f7f7f7f7fULL;
 
 // A step on the board: a bit shift and the mask that drops tiles which
 // would wrap around to the other edge.
@@ -18,15 +18,15 @@ struct Direction {
     std::uint64_t mask;
 };
 
-constexpr std::array<Direction, 8> directions{{
-    {1, notFirstColumn}, // x + 1
-    {-1, notLastColumn}, // x - 1
+constexpr std::array<Direction, 8> DIRECTIONS{{
+    {1, NOT_FIRST_COLUMN}, // x + 1
+    {-1, NOT_LAST_COLUMN}, // x - 1
     {8, ~std::uint64_t{0}}, // y + 1
     {-8, ~std::uint64_t{0}}, // y - 1
-    {9, notFirstColumn}, // x + 1, y + 1
-    {7, notLastColumn}, // x - 1, y + 1
-    {-7, notFirstColumn}, // x + 1, y - 1
-    {-9, notLastColumn}, // x - 1, y - 1
+    {9, NOT_FIRST_COLUMN}, // x + 1, y + 1
+    {7, NOT_LAST_COLUMN}, // x - 1, y + 1
+    {-7, NOT_FIRST_COLUMN}, // x + 1, y - 1
+    {-9, NOT_LAST_COLUMN}, // x - 1, y - 1
 }};
 
 constexpr std::uint64_t step(std::uint64_t tiles, const Direction& direction) noexcept
@@ -39,7 +39,7 @@ constexpr std::uint64_t step(std::uint64_t tiles, const Direction& direction) no
 std::uint64_t flipsFor(std::uint64_t own, std::uint64_t opponent, std::uint64_t move) noexcept
 {
     std::uint64_t flips = 0;
-    for (const Direction& direction : directions) {
+    for (const Direction& direction : DIRECTIONS) {
         std::uint64_t line = 0;
         std::uint64_t cursor = step(move, direction);
         while ((cursor & opponent) != 0) {
@@ -58,7 +58,7 @@ std::uint64_t legalMoves(std::uint64_t own, std::uint64_t opponent) noexcept
 {
     const std::uint64_t empty = ~(own | opponent);
     std::uint64_t moves = 0;
-    for (const Direction& direction : directions) {
+    for (const Direction& direction : DIRECTIONS) {
         std::uint64_t run = step(own, direction) & opponent;
         for (int i = 0; i < 5; ++i) {
             run |= step(run, direction) & opponent;

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int boardWidth = 8;
-constexpr int boardHeight = 8;
+constexpr int BOARD_WIDTH = 8;
+constexpr int BOARD_HEIGHT = 8;
 
 double calculateLogicalCoordinate(int n, int count)
 {
@@ -47,10 +47,10 @@ QPen makePen(const QColor& colour)
 std::vector<QGraphicsItem*> createVerticalLines(QGraphicsScene* gameScene, QPen& linePen)
 {
     std::vector<QGraphicsItem*> lines;
-    const double top = calculateLogicalCoordinate(0, boardHeight);
-    const double bottom = calculateLogicalCoordinate(boardHeight, boardHeight);
-    for (int x = 0; x <= boardWidth; ++x) {
-        const double lineX = calculateLogicalCoordinate(x, boardWidth);
+    const double top = calculateLogicalCoordinate(0, BOARD_HEIGHT);
+    const double bottom = calculateLogicalCoordinate(BOARD_HEIGHT, BOARD_HEIGHT);
+    for (int x = 0; x <= BOARD_WIDTH; ++x) {
+        const double lineX = calculateLogicalCoordinate(x, BOARD_WIDTH);
         lines.push_back(gameScene->addLine(lineX, top, lineX, bottom, linePen));
     }
     return lines;
@@ -59,10 +59,10 @@ std::vector<QGraphicsItem*> createVerticalLines(QGraphicsScene* gameScene, QPen&
 std::vector<QGraphicsItem*> createHorizontalLines(QGraphicsScene* gameScene, QPen& linePen)
 {
     std::vector<QGraphicsItem*> lines;
-    const double left = calculateLogicalCoordinate(0, boardWidth);
-    const double right = calculateLogicalCoordinate(boardWidth, boardWidth);
-    for (int y = 0; y <= boardHeight; ++y) {
-        const double lineY = calculateLogicalCoordinate(y, boardHeight);
+    const double left = calculateLogicalCoordinate(0, BOARD_WIDTH);
+    const double right = calculateLogicalCoordinate(BOARD_WIDTH, BOARD_WIDTH);
+    for (int y = 0; y <= BOARD_HEIGHT; ++y) {
+        const double lineY = calculateLogicalCoordinate(y, BOARD_HEIGHT);
         lines.push_back(gameScene->addLine(left, lineY, right, lineY, linePen));
     }
     return lines;
@@ -71,13 +71,13 @@ std::vector<QGraphicsItem*> createHorizontalLines(QGraphicsScene* gameScene, QPe
 std::vector<QGraphicsItem*> createTiles(QGraphicsScene* gameScene, QPen& tilePen, QBrush& tileBrush)
 {
     std::vector<QGraphicsItem*> tiles;
-    const double inset = calculateCellInset(boardWidth);
-    for (int x = 0; x < boardWidth; ++x) {
-        for (int y = 0; y < boardHeight; ++y) {
-            const double x1 = calculateLogicalCoordinate(x, boardWidth) + inset;
-            const double y1 = calculateLogicalCoordinate(y, boardHeight) + inset;
-            const double x2 = calculateLogicalCoordinate(x + 1, boardWidth) - inset;
-            const double y2 = calculateLogicalCoordinate(y + 1, boardHeight) - inset;
+    const double inset = calculateCellInset(BOARD_WIDTH);
+    for (int x = 0; x < BOARD_WIDTH; ++x) {
+        for (int y = 0; y < BOARD_HEIGHT; ++y) {
+            const double x1 = calculateLogicalCoordinate(x, BOARD_WIDTH) + inset;
+            const double y1 = calculateLogicalCoordinate(y, BOARD_HEIGHT) + inset;
+            const double x2 = calculateLogicalCoordinate(x + 1, BOARD_WIDTH) - inset;
+            const double y2 = calculateLogicalCoordinate(y + 1, BOARD_HEIGHT) - inset;
             tiles.push_back(gameScene->addEllipse(x1, y1, x2 - x1, y2 - y1, tilePen, tileBrush));
         }
     }
@@ -129,8 +129,8 @@ void BoardView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPointF scenePoint = mapToScene(event->position().toPoint());
-    const int cellX = calculateCell(scenePoint.x(), boardWidth);
-    const int cellY = calculateCell(scenePoint.y(), boardHeight);
+    const int cellX = calculateCell(scenePoint.x(), BOARD_WIDTH);
+    const int cellY = calculateCell(scenePoint.y(), BOARD_HEIGHT);
     if (cellX == -1 || cellY == -1) {
         emit onNonCellClicked();
     } else {
@@ -165,9 +165,9 @@ void BoardView::refreshScene(const GridoraState* gameState)
     setAllVisible(item_verticalLines, true);
     setAllVisible(item_horizontalLines, true);
     const OthelloBoard& board = gameState->board();
-    for (int x = 0; x < boardWidth; ++x) {
-        for (int y = 0; y < boardHeight; ++y) {
-            const std::size_t index = static_cast<std::size_t>(x * boardHeight + y);
+    for (int x = 0; x < BOARD_WIDTH; ++x) {
+        for (int y = 0; y < BOARD_HEIGHT; ++y) {
+            const std::size_t index = static_cast<std::size_t>(x * BOARD_HEIGHT + y);
             const OthelloCell cell = board.cellAt(x, y);
             item_whiteTiles[index]->setVisible(cell == OthelloCell::white);
             item_blackTiles[index]->setVisible(cell == OthelloCell::black);

@@ -127,7 +127,7 @@ void GameHistory::onNetworkGameRequest(const GameId& gameId, const AiName& aiNam
 
     const std::string displayNameText = opponentUsername.toString() + " - " + opponentAiName.toString();
     auto newRemoteGamePlayer = std::make_shared<GamePlayer>(displayNameText, GamePlayerType::network, std::string(),
-                                                            opponentUsername, AiId(nilIdText));
+                                                            opponentUsername, AiId(NIL_ID_TEXT));
     remoteGamePlayers.push_back(newRemoteGamePlayer);
 
     const GamePlayer& localPlayer = gamePlayerCollection->getLocalPlayer(chosenAiIndex);
@@ -178,7 +178,7 @@ void GameHistory::startAndAnnounce(int gameIndex)
 std::vector<std::shared_ptr<SingleGame>> GameHistory::gamesWithNetworkId(const GameId& gameId) const
 {
     std::vector<std::shared_ptr<SingleGame>> matching;
-    if (gameId == GameId(nilIdText)) {
+    if (gameId == GameId(NIL_ID_TEXT)) {
         return matching;
     }
     for (const auto& game : games) {

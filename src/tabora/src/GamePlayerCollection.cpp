@@ -11,11 +11,11 @@
 namespace {
 
 // Players that are not network AIs carry a placeholder user name.
-const std::string placeholderUsername = "a";
+const std::string PLACEHOLDER_USERNAME = "a";
 
 GamePlayer makeLocalPlayer(const std::string& displayName, GamePlayerType type, const std::string& aiTypeName)
 {
-    return GamePlayer(displayName, type, aiTypeName, Username(placeholderUsername), AiId(nilIdText));
+    return GamePlayer(displayName, type, aiTypeName, Username(PLACEHOLDER_USERNAME), AiId(NIL_ID_TEXT));
 }
 
 } // namespace

@@ -27,12 +27,12 @@
 
 namespace {
 
-const std::string providedSuffix = " (Provided)";
+const std::string PROVIDED_SUFFIX = " (Provided)";
 
 bool isProvidedAiName(const std::string& aiTypeName)
 {
-    return aiTypeName.size() >= providedSuffix.size()
-        && aiTypeName.compare(aiTypeName.size() - providedSuffix.size(), providedSuffix.size(), providedSuffix) == 0;
+    return aiTypeName.size() >= PROVIDED_SUFFIX.size()
+        && aiTypeName.compare(aiTypeName.size() - PROVIDED_SUFFIX.size(), PROVIDED_SUFFIX.size(), PROVIDED_SUFFIX) == 0;
 }
 
 QString countText(int count)
@@ -461,40 +461,30 @@ void GameSetupView::showNetworkPlayers()
 
 void GameSetupView::onBlackPlayerTypeChanged(int index)
 {
-    if (index == 0) {
-        blackPlayerLocalComboBox->show();
-        blackPlayerLocalAiCountLabel->show();
-        blackPlayerNetworkComboBox->hide();
-        blackPlayerNetworkAiCountLabel->hide();
-        blackPlayerNoNetworkPlayersLabel->hide();
-    } else {
-        blackPlayerLocalComboBox->hide();
-        blackPlayerLocalAiCountLabel->hide();
-        const bool waiting = blackPlayerNetworkComboBox->count() == 0;
-        blackPlayerNoNetworkPlayersLabel->setVisible(waiting);
-        blackPlayerNetworkComboBox->setVisible(!waiting);
-        blackPlayerNetworkAiCountLabel->setVisible(!waiting);
-        whitePlayerTypeComboBox->setCurrentIndex(0);
-    }
-    updateStartGameButton();
+    showPlayerChoice(index == 0, blackPlayerLocalComboBox, blackPlayerLocalAiCountLabel, blackPlayerNetworkComboBox,
+                     blackPlayerNetworkAiCountLabel, blackPlayerNoNetworkPlayersLabel, whitePlayerTypeComboBox);
 }
 
 void GameSetupView::onWhitePlayerTypeChanged(int index)
 {
-    if (index == 0) {
-        whitePlayerLocalComboBox->show();
-        whitePlayerLocalAiCountLabel->show();
-        whitePlayerNetworkComboBox->hide();
-        whitePlayerNetworkAiCountLabel->hide();
-        whitePlayerNoNetworkPlayersLabel->hide();
-    } else {
-        whitePlayerLocalComboBox->hide();
-        whitePlayerLocalAiCountLabel->hide();
-        const bool waiting = whitePlayerNetworkComboBox->count() == 0;
-        whitePlayerNoNetworkPlayersLabel->setVisible(waiting);
-        whitePlayerNetworkComboBox->setVisible(!waiting);
-        whitePlayerNetworkAiCountLabel->setVisible(!waiting);
-        blackPlayerTypeComboBox->setCurrentIndex(0);
+    showPlayerChoice(index == 0, whitePlayerLocalComboBox, whitePlayerLocalAiCountLabel, whitePlayerNetworkComboBox,
+                     whitePlayerNetworkAiCountLabel, whitePlayerNoNetworkPlayersLabel, blackPlayerTypeComboBox);
+}
+
+// One colour's choosers after its type changed; a network player on one side makes
+// the other side local, since at least one player must be local.
+void GameSetupView::showPlayerChoice(bool isLocal, QComboBox* localComboBox, QLabel* localAiCountLabel,
+                                     QComboBox* networkComboBox, QLabel* networkAiCountLabel,
+                                     QLabel* noNetworkPlayersLabel, QComboBox* otherTypeComboBox)
+{
+    localComboBox->setVisible(isLocal);
+    localAiCountLabel->setVisible(isLocal);
+    const bool waiting = networkComboBox->count() == 0;
+    networkComboBox->setVisible(!isLocal && !waiting);
+    networkAiCountLabel->setVisible(!isLocal && !waiting);
+    noNetworkPlayersLabel->setVisible(!isLocal && waiting);
+    if (!isLocal) {
+        otherTypeComboBox->setCurrentIndex(0);
     }
     updateStartGameButton();
 }

@@ -49,6 +49,8 @@ private:
     void showNetworkPlayers();
     void onBlackPlayerTypeChanged(int index);
     void onWhitePlayerTypeChanged(int index);
+    void showPlayerChoice(bool isLocal, QComboBox* localComboBox, QLabel* localAiCountLabel, QComboBox* networkComboBox,
+                          QLabel* networkAiCountLabel, QLabel* noNetworkPlayersLabel, QComboBox* otherTypeComboBox);
     void updateStartGameButton();
 
     int findGameRow(int gameIndex) const;

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const mainWindowTitle = "Valdro Ostmere - Tilvane";
+const char* const MAIN_WINDOW_TITLE = "Valdro Ostmere - Tilvane";
 
 std::string formatVersion()
 {
@@ -50,7 +50,7 @@ OthelloWindow::OthelloWindow() : QMainWindow(nullptr)
     const int desiredHeight = std::min(850, desktopHeight - 50);
     const int desiredWidth = static_cast<int>((desiredHeight - 250.0) * 1.2 + 50.0);
     setMinimumSize(desiredWidth, desiredHeight);
-    setWindowTitle(QString::fromUtf8(mainWindowTitle));
+    setWindowTitle(QString::fromUtf8(MAIN_WINDOW_TITLE));
     buildUi();
 }
 

@@ -32,7 +32,7 @@ std::unique_ptr<Mindra> makeAi(GamePlayerType playerType, const std::string& pla
 SingleGame::SingleGame(int gameIndex, const GamePlayer& blackPlayer, const GamePlayer& whitePlayer,
                        bool isLaunchedLocally)
     : gameIndex(gameIndex)
-    , networkGameId(nilIdText)
+    , networkGameId(NIL_ID_TEXT)
     , isLaunchedLocally_(isLaunchedLocally)
     , blackName(blackPlayer.getDisplayName())
     , blackPlayerAiTypeName(blackPlayer.getAiTypeName())

@@ -16,7 +16,7 @@ public:
 
     void addObserver(std::weak_ptr<ObserverType> observerToAdd)
     {
-        std::lock_guard lock(observersMutex);
+        const std::lock_guard lock(observersMutex);
         const auto candidate = observerToAdd.lock();
         if (!candidate) {
             return;
@@ -33,7 +33,7 @@ public:
     // removes nothing, since an expired entry is dropped by the next notification.
     void removeObserver(std::weak_ptr<ObserverType> observerToRemove)
     {
-        std::lock_guard lock(observersMutex);
+        const std::lock_guard lock(observersMutex);
         const auto target = observerToRemove.lock();
         if (!target) {
             return;
@@ -47,7 +47,7 @@ public:
         {
             // Listeners run without the lock, so they may register listeners or
             // raise further events without deadlock.
-            std::lock_guard lock(observersMutex);
+            const std::lock_guard lock(observersMutex);
             std::erase_if(observers, [](const std::weak_ptr<ObserverType>& entry) { return entry.expired(); });
             snapshot = observers;
         }
