@@ -151,6 +151,11 @@ void LineProtocolClient::continueConnect(const boost::asio::ip::tcp::resolver::r
         [this](const boost::system::error_code& errorCode, const boost::asio::ip::tcp::endpoint&) {
             cancelTimer();
             if (!errorCode) {
+                // Lines are small and interactive: one written while an earlier
+                // one is unacknowledged must not wait for the peer's delayed
+                // ACK. Without the option lines still flow, only later.
+                boost::system::error_code ignored;
+                ioSocket->set_option(boost::asio::ip::tcp::no_delay(true), ignored);
                 // Marked connected before the listeners run, so a line written
                 // from inside `connected` is the first one sent.
                 isConnected = true;
