@@ -1,5 +1,7 @@
 // Round trip of one line through LineProtocolClient beside the same round
-// trip over a plain blocking socket, and the rate at which the transport
+// trip over a plain blocking socket; the same for a second line written right
+// after an unanswered first one, where Nagle's algorithm would hold the second
+// back until the peer's delayed ACK; and the rate at which the transport
 // delivers a burst of GAME_MOVE lines. The peer runs in this process on 127.0.0.1.
 #include "LineProtocolClient.hpp"
 
@@ -41,8 +43,8 @@ void setNoDelay(int socket)
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-// Accepts one connection; echoes every line, except that the line BURST is
-// answered with the burst of GAME_MOVE lines.
+// Accepts one connection; echoes every line, except that the line HOLD gets
+// no answer and the line BURST is answered with the burst of GAME_MOVE lines.
 class LoopbackPeer {
 public:
     LoopbackPeer()
@@ -95,7 +97,9 @@ private:
             while ((end = pending.find("\r\n")) != std::string::npos) {
                 const std::string line = pending.substr(0, end + 2);
                 pending.erase(0, end + 2);
-                sendAll(socket, line == "BURST\r\n" ? burst : line);
+                if (line != "HOLD\r\n") {
+                    sendAll(socket, line == "BURST\r\n" ? burst : line);
+                }
             }
         }
         ::close(socket);
@@ -201,6 +205,60 @@ void BM_RoundTripPlainSocket(benchmark::State& state)
     ::close(socket);
 }
 BENCHMARK(BM_RoundTripPlainSocket)->UseRealTime();
+
+void BM_SecondLineAfterUnansweredLineProtocolClient(benchmark::State& state)
+{
+    ConnectedTransport transport;
+    std::uint64_t expected = 0;
+    for (auto _ : state) {
+        transport.client.writeLine("HOLD");
+        transport.client.writeLine("PING");
+        transport.listener->waitForReceived(++expected);
+    }
+}
+BENCHMARK(BM_SecondLineAfterUnansweredLineProtocolClient)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same pattern in two sends on a plain blocking socket, with Nagle's
+// algorithm on (noDelay:0) and off (noDelay:1).
+void BM_SecondLineAfterUnansweredPlainSocket(benchmark::State& state)
+{
+    LoopbackPeer peer;
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(peer.port()));
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    if (state.range(0) != 0) {
+        setNoDelay(socket);
+    }
+    const std::string first = "HOLD\r\n";
+    const std::string second = "PING\r\n";
+    char reply[16];
+    for (auto _ : state) {
+        sendAll(socket, first);
+        sendAll(socket, second);
+        std::size_t got = 0;
+        while (got < second.size()) {
+            const auto count = ::recv(socket, reply + got, sizeof reply - got, 0);
+            if (count <= 0) {
+                state.SkipWithError("peer closed");
+                break;
+            }
+            got += static_cast<std::size_t>(count);
+        }
+    }
+    ::close(socket);
+}
+BENCHMARK(BM_SecondLineAfterUnansweredPlainSocket)
+    ->ArgName("noDelay")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_BurstOfGameMoves(benchmark::State& state)
 {

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -214,6 +216,101 @@ TEST_F(LineProtocolClientTest, PeerClosingAfterPartialLineGivesEndOfFileThenDisc
               (std::vector<std::string>{"started", "connecting", "connected", "error: read error: (2) End of file",
                                         "disconnected", "stopped"}));
 }
+
+// The longest line the transport takes, CR LF not counted.
+constexpr std::size_t MAX_LINE_BYTES = 1024 * 1024;
+
+struct LongLineCase {
+    std::string name;
+    // Lines of these lengths, each of a letter of its own, all sent in one write.
+    std::vector<std::size_t> lengths;
+};
+
+void PrintTo(const LongLineCase& longLineCase, std::ostream* out)
+{
+    *out << longLineCase.name;
+}
+
+class LineProtocolClientLongLineTest : public LineProtocolClientTest,
+                                       public ::testing::WithParamInterface<LongLineCase> {};
+
+TEST_P(LineProtocolClientLongLineTest, LinesUpToTheCapArriveWhole)
+{
+    connect();
+
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < GetParam().lengths.size(); ++i) {
+        expected.emplace_back(GetParam().lengths[i], static_cast<char>('a' + i));
+        bytes += expected.back() + "\r\n";
+    }
+    bytes += "end\r\n";
+    expected.emplace_back("end");
+    server.send(bytes);
+
+    ASSERT_TRUE(listener->log.waitFor("lineReceived: end"));
+    const auto received = listener->withPrefix("lineReceived: ");
+    std::vector<std::size_t> receivedLengths;
+    std::transform(received.begin(), received.end(), std::back_inserter(receivedLengths),
+                   [](const std::string& line) { return line.size(); });
+    std::vector<std::size_t> expectedLengths = GetParam().lengths;
+    expectedLengths.push_back(3);
+    ASSERT_EQ(receivedLengths, expectedLengths);
+    // Compared whole but not printed: the lines are megabytes long.
+    EXPECT_TRUE(received == expected);
+    EXPECT_TRUE(listener->withPrefix("error: ").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LineProtocolClientLongLineTest,
+                         ::testing::Values(LongLineCase{"OneByteUnderCap", {MAX_LINE_BYTES - 1}},
+                                           LongLineCase{"AtCap", {MAX_LINE_BYTES}},
+                                           // The buffer holds the start of the second line while the first is taken.
+                                           LongLineCase{"TwoAtCapBackToBack", {MAX_LINE_BYTES, MAX_LINE_BYTES}}),
+                         [](const ::testing::TestParamInfo<LongLineCase>& info) { return info.param.name; });
+
+struct ReadFailureCase {
+    std::string name;
+    std::string bytes;
+    bool isClosedByServer = false;
+    std::string error;
+};
+
+void PrintTo(const ReadFailureCase& failureCase, std::ostream* out)
+{
+    *out << failureCase.name;
+}
+
+class LineProtocolClientReadFailureTest : public LineProtocolClientTest,
+                                          public ::testing::WithParamInterface<ReadFailureCase> {};
+
+TEST_P(LineProtocolClientReadFailureTest, ReportsErrorClosesOnceAndReleasesTheBuffer)
+{
+    connect();
+
+    server.sendUnlessClosed(GetParam().bytes);
+    if (GetParam().isClosedByServer) {
+        server.closeConnection();
+    }
+    ASSERT_TRUE(listener->log.waitFor("disconnected"));
+    EXPECT_TRUE(server.waitForPeerClosed());
+    EXPECT_EQ(client.readBufferCapacity(), 0U);
+    client.stop();
+
+    EXPECT_EQ(listener->log.entries(),
+              (std::vector<std::string>{"started", "connecting", "connected", "error: " + GetParam().error,
+                                        "disconnected", "stopped"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LineProtocolClientReadFailureTest,
+    ::testing::Values(ReadFailureCase{"StreamWithoutLineEnd", std::string(2 * MAX_LINE_BYTES, 'x'), false,
+                                      "read error: line too long"},
+                      ReadFailureCase{"OneByteOverCap", std::string(MAX_LINE_BYTES + 1, 'x') + "\r\n", false,
+                                      "read error: line too long"},
+                      // The partial line is all the buffer holds when the server goes.
+                      ReadFailureCase{"PartialLineThenServerCloses", std::string(MAX_LINE_BYTES / 2, 'x'), true,
+                                      "read error: (2) End of file"}),
+    [](const ::testing::TestParamInfo<ReadFailureCase>& info) { return info.param.name; });
 
 TEST_F(LineProtocolClientTest, RunRaisesEventsInOrderOnTheirThreads)
 {

@@ -11,7 +11,9 @@
 #include <boost/asio/streambuf.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +37,9 @@ public:
     void stop();
     // From any thread. Queues the line while connected, drops it otherwise.
     void writeLine(const std::string& line);
+    // Not from the I/O thread. The bytes of memory that the read buffer holds;
+    // none once reading has ended.
+    std::size_t readBufferCapacity();
 
 private:
     void startConnect();
@@ -48,6 +53,7 @@ private:
     void closeSocketAsync();
     void closeSocketSync();
     void releaseIoObjects();
+    void runOnIoThread(const std::function<void()>& step);
 
     void notifyStarted();
     void notifyStopped();
@@ -77,7 +83,9 @@ private:
     // Set by the stop step; a connect that it cancels is not reported as failed.
     std::atomic<bool> isStopping{false};
 
-    boost::asio::streambuf readBuffer;
+    // Created by start before the I/O thread exists, then used only on the
+    // I/O thread; released as soon as reading ends, and by stop.
+    std::unique_ptr<boost::asio::streambuf> readBuffer;
 
     std::mutex writeQueueMutex;
     std::deque<std::string> writeQueue;

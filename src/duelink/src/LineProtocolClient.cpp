@@ -15,6 +15,9 @@ namespace {
 
 constexpr unsigned int RESOLVE_TIMEOUT_MSEC = 3000;
 constexpr unsigned int CONNECT_TIMEOUT_MSEC = 3000;
+// Far above any line of the protocol; a line of exactly this many bytes
+// (CR LF not counted) is still taken.
+constexpr std::size_t MAX_LINE_BYTES = 1024 * 1024;
 
 std::string describe(const boost::system::error_code& errorCode)
 {
@@ -40,17 +43,18 @@ void LineProtocolClient::start()
 
     // What a previous run left behind belongs to its connection: a leftover
     // line would sit at the front of the queue and hold back every line of
-    // this run, and leftover bytes would be glued to this run's first line.
-    // So a new run starts with an empty queue and an empty read buffer.
+    // this run. So a new run starts with an empty queue, and with a read
+    // buffer of its own.
     {
         std::lock_guard queueLock(writeQueueMutex);
         writeQueue.clear();
     }
-    readBuffer.consume(readBuffer.size());
 
     isSocketClosed = false;
     isStopping = false;
     try {
+        // Room for the longest line and its CR LF.
+        readBuffer = std::make_unique<boost::asio::streambuf>(MAX_LINE_BYTES + 2);
         ioService = std::make_unique<boost::asio::io_context>();
         ioTimer = std::make_unique<boost::asio::deadline_timer>(*ioService);
         ioResolver = std::make_unique<boost::asio::ip::tcp::resolver>(*ioService);
@@ -106,6 +110,17 @@ void LineProtocolClient::writeLine(const std::string& line)
     }
 }
 
+std::size_t LineProtocolClient::readBufferCapacity()
+{
+    const std::lock_guard lock(startStopMutex);
+    if (!isRunning) {
+        return 0;
+    }
+    std::size_t capacity = 0;
+    runOnIoThread([&] { capacity = readBuffer ? readBuffer->capacity() : 0; });
+    return capacity;
+}
+
 void LineProtocolClient::startConnect()
 {
     notifyConnecting();
@@ -136,6 +151,11 @@ void LineProtocolClient::continueConnect(const boost::asio::ip::tcp::resolver::r
         [this](const boost::system::error_code& errorCode, const boost::asio::ip::tcp::endpoint&) {
             cancelTimer();
             if (!errorCode) {
+                // Lines are small and interactive: one written while an earlier
+                // one is unacknowledged must not wait for the peer's delayed
+                // ACK. Without the option lines still flow, only later.
+                boost::system::error_code ignored;
+                ioSocket->set_option(boost::asio::ip::tcp::no_delay(true), ignored);
                 // Marked connected before the listeners run, so a line written
                 // from inside `connected` is the first one sent.
                 isConnected = true;
@@ -175,16 +195,29 @@ void LineProtocolClient::cancelTimer()
 void LineProtocolClient::startRead()
 {
     if (isSocketClosed) {
+        // No read follows in this run.
+        readBuffer.reset();
         return;
     }
     boost::asio::async_read_until(
-        *ioSocket, readBuffer, std::string_view("\r\n"),
+        *ioSocket, *readBuffer, std::string_view("\r\n"),
         [this](const boost::system::error_code& errorCode, std::size_t) { handleRead(errorCode); });
 }
 
 void LineProtocolClient::handleRead(const boost::system::error_code& errorCode)
 {
+    if (errorCode) {
+        // No read follows in this run, so the memory of a partial line, up
+        // to the cap, goes now rather than at stop.
+        readBuffer.reset();
+    }
     if (errorCode == boost::asio::error::operation_aborted) {
+        return;
+    }
+    // The buffer is full and holds no CR LF.
+    if (errorCode == boost::asio::error::not_found) {
+        notifyError("read error: line too long");
+        closeSocketAsync();
         return;
     }
     if (errorCode) {
@@ -194,10 +227,10 @@ void LineProtocolClient::handleRead(const boost::system::error_code& errorCode)
     }
     // The line ends at the first CR, even one that no LF follows; that CR and
     // the byte after it are dropped. The buffer holds a CR LF, so that byte exists.
-    const std::string_view buffered(static_cast<const char*>(readBuffer.data().data()), readBuffer.size());
+    const std::string_view buffered(static_cast<const char*>(readBuffer->data().data()), readBuffer->size());
     const std::size_t lineLength = buffered.find('\r');
     const std::string line(buffered.substr(0, lineLength));
-    readBuffer.consume(lineLength + 2);
+    readBuffer->consume(lineLength + 2);
 
     // Armed before the listeners run; a further complete line in the buffer
     // completes at once and is delivered after this one.
@@ -276,11 +309,7 @@ void LineProtocolClient::closeSocketAsync()
 void LineProtocolClient::closeSocketSync()
 {
     isConnected = false;
-
-    std::mutex doneMutex;
-    std::condition_variable doneCondition;
-    bool isDone = false;
-    boost::asio::post(*ioService, [&] {
+    runOnIoThread([this] {
         isStopping = true;
         cancelTimer();
         if (ioSocket && !isSocketClosed) {
@@ -290,9 +319,19 @@ void LineProtocolClient::closeSocketSync()
             isConnected = false;
             notifyDisconnected();
         }
+    });
+}
+
+void LineProtocolClient::runOnIoThread(const std::function<void()>& step)
+{
+    std::mutex doneMutex;
+    std::condition_variable doneCondition;
+    bool isDone = false;
+    boost::asio::post(*ioService, [&] {
+        step();
         // Signalled with the mutex held: the waiter's frame owns the condition
         // variable and may end as soon as it sees the flag.
-        std::lock_guard doneLock(doneMutex);
+        const std::lock_guard doneLock(doneMutex);
         isDone = true;
         doneCondition.notify_one();
     });
@@ -308,6 +347,8 @@ void LineProtocolClient::releaseIoObjects()
     ioResolver.reset();
     ioTimer.reset();
     ioService.reset();
+    // After the io_context: a read still pending on it refers to the buffer.
+    readBuffer.reset();
 }
 
 void LineProtocolClient::notifyStarted()

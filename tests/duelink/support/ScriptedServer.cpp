@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -189,6 +190,38 @@ void ScriptedServer::send(std::string_view bytes)
         }
         bytes.remove_prefix(static_cast<std::size_t>(count));
     }
+}
+
+bool ScriptedServer::sendUnlessClosed(std::string_view bytes, std::chrono::milliseconds timeout)
+{
+    const int socket = latestSocket();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!bytes.empty()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // Waits rather than blocks, so a client that stops reading cannot hold the test.
+        pollfd writable{socket, POLLOUT, 0};
+        const int ready =
+            ::poll(&writable, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        const auto count = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+                continue;
+            }
+            if (errno == EPIPE || errno == ECONNRESET) {
+                return false;
+            }
+            fail("send");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
 }
 
 void ScriptedServer::sendInWrites(const std::vector<std::string>& writes, std::chrono::milliseconds pause)

@@ -41,6 +41,9 @@ public:
 
     // Sends the bytes in one write.
     void send(std::string_view bytes);
+    // Sends the bytes as far as the client takes them: false when the client
+    // closes the connection first or the time runs out.
+    bool sendUnlessClosed(std::string_view bytes, std::chrono::milliseconds timeout = defaultTimeout);
     // Sends each text in a write of its own, pausing between the writes so
     // that each one arrives in a read of its own.
     void sendInWrites(const std::vector<std::string>& writes,
