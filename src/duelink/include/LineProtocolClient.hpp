@@ -69,8 +69,8 @@ private:
     Port port;
 
     std::mutex startStopMutex;
-    // Guarded by startStopMutex; atomic only so that no plain flag is shared.
-    std::atomic<bool> isRunning{false};
+    // Guarded by startStopMutex.
+    bool isRunning = false;
     std::atomic<bool> isConnected{false};
 
     std::unique_ptr<boost::asio::io_context> ioService;

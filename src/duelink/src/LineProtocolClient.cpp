@@ -35,7 +35,7 @@ LineProtocolClient::~LineProtocolClient()
 
 void LineProtocolClient::start()
 {
-    std::lock_guard lock(startStopMutex);
+    const std::lock_guard lock(startStopMutex);
     if (isRunning) {
         return;
     }
@@ -46,7 +46,7 @@ void LineProtocolClient::start()
     // this run. So a new run starts with an empty queue, and with a read
     // buffer of its own.
     {
-        std::lock_guard queueLock(writeQueueMutex);
+        const std::lock_guard queueLock(writeQueueMutex);
         writeQueue.clear();
     }
 
@@ -76,7 +76,7 @@ void LineProtocolClient::start()
 
 void LineProtocolClient::stop()
 {
-    std::lock_guard lock(startStopMutex);
+    const std::lock_guard lock(startStopMutex);
     if (!isRunning) {
         return;
     }
@@ -88,7 +88,7 @@ void LineProtocolClient::stop()
         // A writeLine that saw the connection still up has posted its write
         // by the time it releases this mutex; none can post after this, so
         // the io_context can go.
-        std::lock_guard queueLock(writeQueueMutex);
+        const std::lock_guard queueLock(writeQueueMutex);
         isConnected = false;
     }
     releaseIoObjects();
@@ -99,7 +99,7 @@ void LineProtocolClient::stop()
 
 void LineProtocolClient::writeLine(const std::string& line)
 {
-    std::lock_guard lock(writeQueueMutex);
+    const std::lock_guard lock(writeQueueMutex);
     if (!isConnected) {
         return;
     }
@@ -246,7 +246,7 @@ void LineProtocolClient::startWrite()
     }
     const std::string* front = nullptr;
     {
-        std::lock_guard lock(writeQueueMutex);
+        const std::lock_guard lock(writeQueueMutex);
         if (writeQueue.empty()) {
             return;
         }
@@ -272,7 +272,7 @@ void LineProtocolClient::handleWrite(const boost::system::error_code& errorCode)
     std::string sentLine;
     bool moreToWrite = false;
     {
-        std::lock_guard lock(writeQueueMutex);
+        const std::lock_guard lock(writeQueueMutex);
         sentLine = std::move(writeQueue.front());
         writeQueue.pop_front();
         moreToWrite = !writeQueue.empty();
