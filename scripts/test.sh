@@ -8,7 +8,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh all
 
-export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 # Each preset builds in build/<preset> (see CMakePresets.json).
