@@ -21,28 +21,26 @@ if(TILVANE_SANITIZER)
 endif()
 
 # Registers one GoogleTest executable with ctest; LABELS lets a run pick a
-# subset. The headless platform and the sanitizers' options come from the test
-# presets. The cases are listed when ctest starts, not after the build, so that
-# the listing sees those too: a Qt test makes its QApplication before listing.
+# subset. The headless platform, Qt's runtime folder and the sanitizers'
+# options come from the test presets. The cases are listed when ctest starts,
+# not after the build, so that the listing sees them too: a Qt test makes its
+# QApplication before it lists its cases.
 function(tilvane_add_test name)
     cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock tilvane::options)
-    set(properties LABELS "${ARG_LABELS}" TIMEOUT 120)
     if(ARG_QT)
-        set(runtime_folder ${CMAKE_BINARY_DIR}/xdg-runtime)
-        file(MAKE_DIRECTORY ${runtime_folder})
-        # Qt insists that the runtime folder is private to its owner.
-        file(CHMOD ${runtime_folder} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-        # A single variable: gtest_discover_tests would flatten a list of them.
-        list(APPEND properties ENVIRONMENT "XDG_RUNTIME_DIR=${runtime_folder}")
+        # The test presets point XDG_RUNTIME_DIR here; Qt insists that the
+        # runtime folder is private to its owner.
+        file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
+        file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     endif()
     # The cases' own names say what they hold; the printed values would only add noise.
     gtest_discover_tests(${name}
         NO_PRETTY_VALUES
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ${properties})
+        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
 endfunction()
 
 # Links a library although nothing calls it by name (Debian links --as-needed).
