@@ -20,30 +20,25 @@ if(TILVANE_SANITIZER)
     endif()
 endif()
 
-# Registers one GoogleTest executable with ctest. Qt tests get a headless
-# platform and a private runtime folder; LABELS lets a run pick a subset.
+# Registers one GoogleTest executable with ctest; LABELS lets a run pick a
+# subset. The headless platform, Qt's runtime folder and the sanitizers'
+# options come from the test presets. The cases are listed when ctest starts,
+# not after the build, so that the listing sees them too: a Qt test makes its
+# QApplication before it lists its cases.
 function(tilvane_add_test name)
     cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock tilvane::options)
-    set(environment "")
     if(ARG_QT)
-        list(APPEND environment "QT_QPA_PLATFORM=offscreen" "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
+        # The test presets point XDG_RUNTIME_DIR here; Qt insists that the
+        # runtime folder is private to its owner.
         file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
-        # Qt insists that the runtime folder is private to its owner.
         file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     endif()
-    list(APPEND environment
-        "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
-        "ASAN_OPTIONS=detect_leaks=1"
-        "UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1")
-    # The environment travels as a launcher: gtest_discover_tests flattens a list given
-    # as the ENVIRONMENT property, so only its first entry would reach the tests. The
-    # launcher also serves the discovery run, which needs the headless platform too.
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${environment})
     # The cases' own names say what they hold; the printed values would only add noise.
     gtest_discover_tests(${name}
         NO_PRETTY_VALUES
+        DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
 endfunction()

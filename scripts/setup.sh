@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need,
-# skipping the install when all of them are present.
+# Installs the Debian packages that are missing, skipping the install when all
+# of them are present. With "program" only what building and running the
+# program needs; otherwise also what the tests, the benchmarks, the fuzzing
+# and the screenshots need.
 set -euo pipefail
+
+mode=${1:-all}
 
 packages=(
     build-essential cmake ninja-build git
     libboost-system-dev libboost-date-time-dev
-    qt6-base-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-apps imagemagick xdotool fonts-dejavu-core
-    clang libclang-rt-14-dev
+    qt6-base-dev libgl-dev fonts-dejavu-core
 )
+case $mode in
+    program) ;;
+    all)
+        packages+=(
+            libgtest-dev libgmock-dev libbenchmark-dev
+            xvfb xauth x11-apps imagemagick xdotool
+            clang libclang-rt-14-dev
+        )
+        ;;
+    *)
+        echo "Usage: $0 [program|all]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -6,9 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh all
 
-export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 # Each preset builds in build/<preset> (see CMakePresets.json).
