@@ -5,9 +5,10 @@
 #include "GamePlayer.hpp"
 #include "GamePlayerCollection.hpp"
 #include "GridoraState.hpp"
-#include "GridoraStateFactory.hpp"
-#include "LoopbackGameServer.hpp"
 #include "Mindra.hpp"
+#include "OthelloMoves.hpp"
+#include "RemoteOthelloPlayer.hpp"
+#include "ScriptedServer.hpp"
 #include "SingleGame.hpp"
 #include "SingleGameState.hpp"
 
@@ -18,11 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -40,150 +41,14 @@ const std::string STOP_TEXT = "Either you or the other player disconnected and a
 const std::string TEST_AI = "First Move Test AI";
 const std::string PROVIDED_AI = "Greedy (Provided)";
 
-std::optional<std::pair<int, int>> firstValidMove(const GridoraState& state)
-{
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            if (state.isValidMove(x, y)) {
-                return std::make_pair(x, y);
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 // Plays the first cell that the rules allow: a predictable local AI.
 class FirstMoveAi : public Mindra {
 public:
-    std::pair<int, int> chooseMove(const GridoraState& state) override
-    {
-        return firstValidMove(state).value_or(std::make_pair(0, 0));
-    }
+    std::pair<int, int> chooseMove(const GridoraState& state) override { return firstValidMove(state); }
 };
 
 const bool firstMoveAiRegistered =
     valdro::factory::DynamicFactory<Mindra>::instance().registerType<FirstMoveAi>(TEST_AI);
-
-std::string unquote(const std::string& token)
-{
-    return token.size() >= 2 ? token.substr(1, token.size() - 2) : token;
-}
-
-// The server's side of the games: logs the user in, offers Bob's AI, confirms
-// game starts when told to, checks every move the client sends against its own
-// copy of the game, and answers with the first allowed move whenever its AI is
-// to move. Runs on the server's thread; the test reads it under the lock.
-class Referee {
-public:
-    explicit Referee(LoopbackGameServer& server) : server(server) {}
-
-    void handle(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::istringstream tokens(line);
-        std::string keyword;
-        tokens >> keyword;
-        if (keyword == "OTHELLO_HELLO") {
-            server.sendLine("WELCOME @alice");
-            server.sendLine("AI_AVAILABLE \"" + BOB_AI_ID + "\" @bob \"Bob AI\"");
-        } else if (keyword == "GAME_START" && confirmsStarts) {
-            std::string gameNumber, aiId, colour;
-            tokens >> gameNumber >> aiId >> colour;
-            beginGame(colour == "BLACK");
-            server.sendLine("GAME_STARTED " + gameNumber + " \"" + GAME_ID + "\"");
-            playServerMoves();
-        } else if (keyword == "GAME_MOVE" && state) {
-            std::string gameId;
-            int x = -1;
-            int y = -1;
-            tokens >> gameId >> x >> y;
-            const bool clientsTurn = serverIsBlack ? state->isWhiteTurn() : state->isBlackTurn();
-            if (unquote(gameId) != GAME_ID || !clientsTurn || !state->isValidMove(x, y)) {
-                ++faults;
-                return;
-            }
-            state->makeMove(x, y);
-            ++clientMoves;
-            playServerMoves();
-        } else if (keyword == "GAME_ENDED") {
-            ++gameEndsReceived;
-        }
-    }
-
-    // For a game the server itself requests.
-    void beginRequestedGame(bool serverIsBlack, bool serverAnswersMoves)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        answersMoves = serverAnswersMoves;
-        beginGame(serverIsBlack);
-    }
-
-    void setConfirmsStarts(bool confirms)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        confirmsStarts = confirms;
-    }
-
-    template <typename Function> auto locked(Function function) const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return function();
-    }
-
-    int getFaults() const
-    {
-        return locked([this]() { return faults; });
-    }
-    int getClientMoves() const
-    {
-        return locked([this]() { return clientMoves; });
-    }
-    int getGameEndsReceived() const
-    {
-        return locked([this]() { return gameEndsReceived; });
-    }
-    bool isOver() const
-    {
-        return locked([this]() { return state && state->isGameOver(); });
-    }
-    std::pair<int, int> getScores() const
-    {
-        return locked([this]() { return std::make_pair(state->blackScore(), state->whiteScore()); });
-    }
-
-private:
-    void beginGame(bool isBlack)
-    {
-        serverIsBlack = isBlack;
-        state = GridoraStateFactory().makeNewGameState(8, 8);
-    }
-
-    // When the client has to pass, the server moves again. A game takes a
-    // move only while it waits for one, so each further move follows after the
-    // same pause that a real peer keeps before every move it sends.
-    void playServerMoves()
-    {
-        std::chrono::milliseconds delay{0};
-        while (answersMoves && !state->isGameOver() && (serverIsBlack ? state->isBlackTurn() : state->isWhiteTurn())) {
-            const auto move = *firstValidMove(*state);
-            state->makeMove(move.first, move.second);
-            server.sendLineAfter(delay,
-                                 "GAME_MOVE \"" + GAME_ID + "\" " + std::to_string(move.first) + " "
-                                     + std::to_string(move.second));
-            delay += 100ms;
-        }
-    }
-
-    LoopbackGameServer& server;
-    mutable std::mutex mutex;
-    bool confirmsStarts = true;
-    bool answersMoves = true;
-    bool serverIsBlack = false;
-    std::unique_ptr<GridoraState> state;
-    int faults = 0;
-    int clientMoves = 0;
-    int gameEndsReceived = 0;
-};
 
 // Receives the history's announcements on the GUI thread.
 class HistoryRecorder : public QObject {
@@ -209,13 +74,25 @@ int countCpuMoves(const SingleGame& game)
 }
 
 // The history with its wrapper and players, wired as the setup tab wires
-// them, logged in at a loopback server that referees the games.
+// them, logged in at a loopback server that offers Bob's AI and confirms
+// each game start under GAME_ID unless told not to.
 class GameHistoryTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(firstMoveAiRegistered);
-        server.setLineHandler([this](const std::string& line) { referee.handle(line); });
+        server.setLineHandler([this](const std::string& line) {
+            if (line.starts_with("OTHELLO_HELLO")) {
+                server.sendLine("WELCOME @alice");
+                server.sendLine("AI_AVAILABLE \"" + BOB_AI_ID + "\" @bob \"Bob AI\"");
+            } else if (line.starts_with("GAME_START ") && confirmsStarts) {
+                std::istringstream tokens(line);
+                std::string keyword;
+                std::string gameNumber;
+                tokens >> keyword >> gameNumber;
+                server.sendLine("GAME_STARTED " + gameNumber + " \"" + GAME_ID + "\"");
+            }
+        });
 
         QObject::connect(connection.get(), &Connection::onConnectionStatusChanged, players.get(),
                          &GamePlayerCollection::onConnectionStatusChanged, Qt::BlockingQueuedConnection);
@@ -237,7 +114,7 @@ protected:
         QObject::connect(history.get(), &GameHistory::onGameUpdated, &recorder, &HistoryRecorder::recordUpdated);
         players->loadLocalPlayers();
 
-        connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {TEST_AI});
+        connection->connect("alice", "127.0.0.1", std::to_string(server.port()), {TEST_AI});
         ASSERT_TRUE(waitUntil([this]() { return players->getNetworkPlayerCount() == 1; }));
     }
 
@@ -293,12 +170,31 @@ protected:
         return taken();
     }
 
+    // Plays the server's colour of the game to its end, handing each move
+    // over once the game waits for it with every earlier move recorded.
+    testing::AssertionResult playServerSide(RemoteOthelloPlayer& remote, int gameIndex)
+    {
+        const auto game = history->getGame(gameIndex);
+        return remote.playToTheEnd([](const std::function<bool()>& condition) { return waitUntil(condition); },
+                                   [game](int movesPlayed) {
+                                       return waitUntil([&]() {
+                                           return game->isWaitingForNetworkMove()
+                                               && game->getStateCount() == static_cast<unsigned int>(movesPlayed) + 1;
+                                       });
+                                   });
+    }
+
+    bool waitForGameEnded()
+    {
+        return waitUntil([this]() { return server.linesStartingWith("GAME_ENDED").size() == 1; });
+    }
+
     // A line the client sends after everything before it has gone out.
     bool waitForMarkerSent()
     {
         connection->startGame(99, AiId(BOB_AI_ID), true, AiName("marker"));
         return waitUntil([this]() {
-            const auto lines = server.getReceivedLines();
+            const auto lines = server.receivedLines();
             return !lines.empty() && lines.back().rfind("GAME_START 99 ", 0) == 0;
         });
     }
@@ -311,8 +207,9 @@ protected:
         return waitUntil([this, before]() { return players->getNetworkPlayerCount() == before + 1; });
     }
 
-    LoopbackGameServer server;
-    Referee referee{server};
+    // Read on the server's thread: declared first, so it outlives the server.
+    std::atomic<bool> confirmsStarts{true};
+    ScriptedServer server;
     std::shared_ptr<Connection> connection = std::make_shared<Connection>();
     std::shared_ptr<GamePlayerCollection> players = std::make_shared<GamePlayerCollection>();
     std::unique_ptr<GameHistory> history = std::make_unique<GameHistory>(connection, players);
@@ -330,20 +227,21 @@ TEST_P(GameHistoryNetworkGameTest, IsPlayedToItsEndWithItsLinesOnTheWire)
     const GamePlayer& local = localPlayer(TEST_AI);
 
     history->createGame(networkIsBlack ? bobsAi() : local, networkIsBlack ? local : bobsAi());
+    RemoteOthelloPlayer remote(server, GAME_ID, networkIsBlack);
 
+    ASSERT_TRUE(playServerSide(remote, 0));
     ASSERT_TRUE(waitForEndHandled(0));
-    ASSERT_TRUE(waitUntil([this]() { return referee.getGameEndsReceived() == 1; }));
+    ASSERT_TRUE(waitForGameEnded());
     const auto game = history->getGame(0);
     EXPECT_EQ(recorder.started, std::vector<int>{0});
     EXPECT_EQ(game->getNetworkGameId().toString(), GAME_ID);
     EXPECT_TRUE(game->isEnded());
     EXPECT_FALSE(game->isCanceled());
-    EXPECT_EQ(referee.getFaults(), 0);
-    EXPECT_TRUE(referee.isOver());
     const GridoraState& finalState = *game->getLastState()->getGridoraState();
-    EXPECT_EQ(referee.getScores(), std::make_pair(finalState.blackScore(), finalState.whiteScore()));
+    EXPECT_EQ(std::make_pair(remote.position().blackScore(), remote.position().whiteScore()),
+              std::make_pair(finalState.blackScore(), finalState.whiteScore()));
 
-    const auto lines = withoutPings(server.getReceivedLines());
+    const auto lines = withoutPings(server.receivedLines());
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "OTHELLO_HELLO  2 @alice \"" + TEST_AI + "\"");
     EXPECT_EQ(lines[1],
@@ -351,7 +249,7 @@ TEST_P(GameHistoryNetworkGameTest, IsPlayedToItsEndWithItsLinesOnTheWire)
                   + "\"");
     const std::vector<std::string> moves(lines.begin() + 2, lines.end() - 1);
     EXPECT_EQ(static_cast<int>(moves.size()), countCpuMoves(*game));
-    EXPECT_EQ(referee.getClientMoves(), countCpuMoves(*game));
+    EXPECT_EQ(remote.clientMoveCount(), countCpuMoves(*game));
     for (const std::string& move : moves) {
         EXPECT_EQ(move.rfind("GAME_MOVE \"" + GAME_ID + "\" ", 0), 0u) << move;
     }
@@ -368,11 +266,11 @@ INSTANTIATE_TEST_SUITE_P(NetworkColour, GameHistoryNetworkGameTest, testing::Boo
 // Only the waiting game honours a confirmation, and only once.
 TEST_F(GameHistoryTest, NetworkGameWaitsForTheServerWhileLaterGamesStart)
 {
-    referee.setConfirmsStarts(false);
+    confirmsStarts = false;
 
     history->createGame(human(), bobsAi());
     history->createGame(human(), human());
-    ASSERT_TRUE(waitUntil([this]() { return server.getReceivedLines().size() == 2; }));
+    ASSERT_TRUE(waitUntil([this]() { return server.receivedLines().size() == 2; }));
     EXPECT_EQ(recorder.started, std::vector<int>{1});
     EXPECT_EQ(history->getGameCount(), 2);
 
@@ -398,7 +296,7 @@ TEST_F(GameHistoryTest, LocalGameStartsAtOnceAndSendsNothing)
     ASSERT_TRUE(waitForEndHandled(0));
     EXPECT_TRUE(history->getGame(0)->isEnded());
     ASSERT_TRUE(waitForMarkerSent());
-    EXPECT_EQ(withoutPings(server.getReceivedLines()).size(), 2u);
+    EXPECT_EQ(withoutPings(server.receivedLines()).size(), 2u);
 }
 
 // Another user's request: the named local AI plays the requested colour, the
@@ -406,8 +304,6 @@ TEST_F(GameHistoryTest, LocalGameStartsAtOnceAndSendsNothing)
 // and the game is played to its end against the server.
 TEST_F(GameHistoryTest, RequestedGameIsPlayedByTheProvidedAi)
 {
-    referee.beginRequestedGame(false, true);
-
     server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"" + PROVIDED_AI + "\" BLACK @carol \"Carol AI\"");
 
     ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() == 1; }));
@@ -419,12 +315,13 @@ TEST_F(GameHistoryTest, RequestedGameIsPlayedByTheProvidedAi)
     EXPECT_EQ(game->getWhiteName(), "@carol - Carol AI");
     EXPECT_EQ(game->getWhitePlayerType(), GamePlayerType::network);
 
+    RemoteOthelloPlayer remote(server, GAME_ID, false);
+    ASSERT_TRUE(playServerSide(remote, 0));
     ASSERT_TRUE(waitForEndHandled(0));
-    ASSERT_TRUE(waitUntil([this]() { return referee.getGameEndsReceived() == 1; }));
+    ASSERT_TRUE(waitForGameEnded());
     EXPECT_TRUE(game->isEnded());
-    EXPECT_EQ(referee.getFaults(), 0);
-    EXPECT_EQ(referee.getClientMoves(), countCpuMoves(*game));
-    const auto lines = withoutPings(server.getReceivedLines());
+    EXPECT_EQ(remote.clientMoveCount(), countCpuMoves(*game));
+    const auto lines = withoutPings(server.receivedLines());
     EXPECT_EQ(lines[1].rfind("GAME_MOVE ", 0), 0u);
     EXPECT_EQ(lines.back(), "GAME_ENDED \"" + GAME_ID + "\"");
 }
@@ -436,14 +333,13 @@ TEST_F(GameHistoryTest, RequestForAnAiThatIsNotHereIsDropped)
 
     EXPECT_EQ(history->getGameCount(), 0);
     ASSERT_TRUE(waitForMarkerSent());
-    EXPECT_EQ(withoutPings(server.getReceivedLines()).size(), 2u);
+    EXPECT_EQ(withoutPings(server.receivedLines()).size(), 2u);
 }
 
 // Network messages find games by id; the nil id marks games without one and
 // reaches none of them, so it cannot stop a local game.
 TEST_F(GameHistoryTest, AbandonmentStopsOnlyTheGameWithThatId)
 {
-    referee.beginRequestedGame(true, false);
     server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"" + TEST_AI + "\" WHITE @carol \"Carol AI\"");
     ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() == 1; }));
     history->createGame(human(), human());
@@ -465,14 +361,13 @@ TEST_F(GameHistoryTest, AbandonmentStopsOnlyTheGameWithThatId)
 // a local game plays on and a game waiting for the server keeps waiting.
 TEST_F(GameHistoryTest, DroppedConnectionCancelsTheRunningNetworkGame)
 {
-    referee.setConfirmsStarts(false);
+    confirmsStarts = false;
     history->createGame(human(), bobsAi());
-    referee.beginRequestedGame(true, false);
     server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"" + TEST_AI + "\" WHITE @carol \"Carol AI\"");
     ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() == 2; }));
     history->createGame(human(), human());
 
-    server.dropClient();
+    server.closeConnection();
 
     const auto waiting = history->getGame(0);
     const auto requested = history->getGame(1);
