@@ -154,20 +154,16 @@ protected:
             60s);
     }
 
-    // A game drops a click that comes before its thread waits for one; a
-    // running game takes a repeated click sooner or later, a stopped one never.
-    static bool clickUntilTaken(SingleGame& game, int x, int y)
+    // A game takes a click only while its thread waits for one; a stopped
+    // game never waits.
+    static bool clickWhenWaiting(SingleGame& game, int x, int y)
     {
-        // A click that arrives before the game thread waits is dropped, so it is
-        // repeated; but only after the previous one has had ample time to land,
-        // since a second click taken for the next move would be a wrong move.
         const unsigned int before = game.getStateCount();
-        const auto taken = [&]() { return game.getStateCount() > before; };
-        for (int attempt = 0; attempt < 20 && !taken(); ++attempt) {
-            game.handleCellClick(x, y);
-            waitUntil(taken, std::chrono::seconds(1));
+        if (!waitUntil([&]() { return game.isWaitingForHumanMove(); })) {
+            return false;
         }
-        return taken();
+        game.handleCellClick(x, y);
+        return waitUntil([&]() { return game.getStateCount() == before + 1; });
     }
 
     // Plays the server's colour of the game to its end, handing each move
@@ -353,7 +349,7 @@ TEST_F(GameHistoryTest, AbandonmentStopsOnlyTheGameWithThatId)
     const auto local = history->getGame(1);
     ASSERT_TRUE(waitUntil([&]() { return requested->isCanceled(); }));
     EXPECT_EQ(requested->getCancellationReason(), STOP_TEXT);
-    ASSERT_TRUE(clickUntilTaken(*local, 2, 3));
+    ASSERT_TRUE(clickWhenWaiting(*local, 2, 3));
     EXPECT_FALSE(local->isCanceled());
 }
 
@@ -376,7 +372,7 @@ TEST_F(GameHistoryTest, DroppedConnectionCancelsTheRunningNetworkGame)
     EXPECT_EQ(requested->getCancellationReason(), STOP_TEXT);
     EXPECT_EQ(connection->getConnectionStatus(), ConnectionStatus::disconnected);
     EXPECT_EQ(players->getNetworkPlayerCount(), 0);
-    ASSERT_TRUE(clickUntilTaken(*local, 2, 3));
+    ASSERT_TRUE(clickWhenWaiting(*local, 2, 3));
     EXPECT_FALSE(local->isCanceled());
     EXPECT_FALSE(waiting->isCanceled());
     EXPECT_EQ(waiting->getStateCount(), 1u);

@@ -467,10 +467,9 @@ TEST_F(GameSetupViewTest, GamesAnnouncedOutOfOrderKeepOneRowEachInIndexOrder)
 
     // The local game's first move updates its own row, now the second.
     const auto [x, y] = firstValidMove(*localGame->getLastState()->getGridoraState());
-    ASSERT_TRUE(waitFor([&] {
-        localGame->handleCellClick(x, y);
-        return QTest::qWaitFor([&] { return localGame->getStateCount() == 2; }, 100);
-    }));
+    ASSERT_TRUE(waitFor([&] { return localGame->isWaitingForHumanMove(); }));
+    localGame->handleCellClick(x, y);
+    ASSERT_TRUE(waitFor([&] { return localGame->getStateCount() == 2; }));
     EXPECT_TRUE(waitFor([&] { return rowText(1, 1) == "[Human Player] vs. [Human Player] (4-1)"; }))
         << rowText(1, 1).toStdString();
     EXPECT_EQ(rowText(0, 1), "[Human Player] vs. @bob - Edge (2-2)");
