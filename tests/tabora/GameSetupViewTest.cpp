@@ -390,9 +390,10 @@ TEST_F(GameSetupViewTest, NetworkGameWaitsForTheServerAndIsPlayedToItsEnd)
     ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_START ").empty(); }));
     EXPECT_EQ(server.linesStartingWith("GAME_START ").front(),
               "GAME_START 0 \"" + bobEdgeId + "\" WHITE @alice \"Tester\"");
-    // Unconfirmed, the game neither plays nor shows; there is no event to
-    // wait for, so the test gives it a moment to go wrong.
-    QTest::qWait(300);
+    // Unconfirmed, the game neither plays nor shows. Lines are handled in
+    // order, so once an AI announced later is listed, a game that started
+    // on its own would have shown, as a local game does at once.
+    announceAi(bobCornerId, "Corner");
     EXPECT_EQ(table()->rowCount(), 0);
     EXPECT_TRUE(displayed.empty());
     EXPECT_TRUE(server.linesStartingWith("GAME_MOVE").empty());
