@@ -1,5 +1,6 @@
 #include "Duelink.hpp"
 
+#include "ClosedPort.hpp"
 #include "EventLog.hpp"
 #include "ScriptedServer.hpp"
 
@@ -389,12 +390,8 @@ TEST_F(DuelinkTest, StopAfterLostConnectionRaisesOnlyStopped)
 
 TEST_F(DuelinkTest, RefusedConnectKeepsRunningUntilStop)
 {
-    std::uint16_t refusingPort = 0;
-    {
-        const ScriptedServer gone;
-        refusingPort = gone.port();
-    }
-    Duelink refused("127.0.0.1", Port(refusingPort), Username("alice"), {}, NO_PING);
+    const ClosedPort closedPort;
+    Duelink refused("127.0.0.1", Port(closedPort.port()), Username("alice"), {}, NO_PING);
     refused.addObserver(listener);
     const std::string failure = "connectFailed while connecting (111): Connection refused";
 

@@ -1,5 +1,6 @@
 #include "LineProtocolClient.hpp"
 
+#include "ClosedPort.hpp"
 #include "EventLog.hpp"
 #include "ScriptedServer.hpp"
 
@@ -113,18 +114,11 @@ protected:
     }
 };
 
-// A port on which nothing listens: bound once to learn a free number, then released.
+// A port on which nothing listens, held for the whole run so no other test takes it.
 int unusedLoopbackPort()
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socket);
-    return ntohs(address.sin_port);
+    static const ClosedPort closedPort;
+    return closedPort.port();
 }
 
 // A loopback listener that never accepts and whose accept queue is already

@@ -2,6 +2,7 @@
 
 #include "GridoraStateFactory.hpp"
 #include "OthelloException.hpp"
+#include "OthelloMoves.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,19 +53,6 @@ std::string pictureOf(const Picture& rows, const std::string& turn)
         text += '\n';
     }
     return text + turn;
-}
-
-std::vector<std::pair<int, int>> validMoves(const GridoraState& state)
-{
-    std::vector<std::pair<int, int>> moves;
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            if (state.isValidMove(x, y)) {
-                moves.emplace_back(x, y);
-            }
-        }
-    }
-    return moves;
 }
 
 TEST(OthelloGameStateTest, NewGameHasTheStandardOpeningWithBlackToMove)

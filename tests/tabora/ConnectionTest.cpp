@@ -4,8 +4,8 @@
 #include "Duelink.hpp"
 #include "DuelinkListener.hpp"
 #include "EventLoopWait.hpp"
-#include "LoopbackGameServer.hpp"
 #include "ReceiverTeardown.hpp"
+#include "ScriptedServer.hpp"
 
 #include <QObject>
 
@@ -90,9 +90,9 @@ constexpr auto D = ConnectionStatus::disconnected;
 constexpr auto C = ConnectionStatus::connecting;
 constexpr auto K = ConnectionStatus::connected;
 
-bool containsLine(const LoopbackGameServer& server, const std::string& line)
+bool containsLine(const ScriptedServer& server, const std::string& line)
 {
-    const auto lines = server.getReceivedLines();
+    const auto lines = server.receivedLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -123,13 +123,13 @@ protected:
     void connectAndLogIn(std::vector<std::string> offeredAis = {})
     {
         answerHelloWith("WELCOME @alice");
-        connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), std::move(offeredAis));
+        connection->connect("alice", "127.0.0.1", std::to_string(server.port()), std::move(offeredAis));
         // Logging in ends with the status, then the clearing of the text.
         ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 4 && recorder.texts.size() == 4; }));
         ASSERT_TRUE(waitForWorkers());
     }
 
-    LoopbackGameServer server;
+    ScriptedServer server;
     std::shared_ptr<Connection> connection = std::make_shared<Connection>();
     ConnectionRecorder recorder{*connection};
 };
@@ -184,7 +184,7 @@ class ConnectionAcceptedPortTest : public ConnectionTest, public testing::WithPa
 // the stream reads an int: the server on that port gets the login.
 TEST_P(ConnectionAcceptedPortTest, ConnectsToTheNumberRead)
 {
-    const std::string portText = GetParam().before + std::to_string(server.getPort()) + GetParam().after;
+    const std::string portText = GetParam().before + std::to_string(server.port()) + GetParam().after;
 
     connection->connect("  alice  ", " \t127.0.0.1 \r\n", portText, {});
 
@@ -212,7 +212,7 @@ TEST_F(ConnectionTest, SuccessfulAttemptReportsEveryStepAndOffersTheAis)
 {
     connectAndLogIn({"Alpha", "Beta \"Two\""});
 
-    EXPECT_EQ(server.getReceivedLines().front(), "OTHELLO_HELLO  2 @alice \"Alpha\" \"Beta \"\"Two\"\"\"");
+    EXPECT_EQ(server.receivedLines().front(), "OTHELLO_HELLO  2 @alice \"Alpha\" \"Beta \"\"Two\"\"\"");
     EXPECT_EQ(recorder.statuses, (std::vector<ConnectionStatus>{C, C, K, K}));
     EXPECT_EQ(recorder.texts, (std::vector<std::string>{"", "", "", ""}));
     EXPECT_EQ(connection->getConnectionStatus(), K);
@@ -249,9 +249,9 @@ TEST_F(ConnectionTest, PassesTheServersAnnouncementsOnUnchanged)
 TEST_F(ConnectionTest, FirstClientErrorStaysUntilALaterClientConnects)
 {
     answerHelloWith("DUPLICATE @alice");
-    connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    connection->connect("alice", "127.0.0.1", std::to_string(server.port()), {});
     ASSERT_TRUE(waitUntil([this]() { return connection->getErrorMessage() == "Duplicate username; try another"; }));
-    server.dropClient();
+    server.closeConnection();
     ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.back() == D; }));
 
     connection->connect("", "127.0.0.1", "1", {});
@@ -263,7 +263,7 @@ TEST_F(ConnectionTest, FirstClientErrorStaysUntilALaterClientConnects)
 
     recorder.texts.clear();
     answerHelloWith("WELCOME @alice");
-    connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    connection->connect("alice", "127.0.0.1", std::to_string(server.port()), {});
     ASSERT_TRUE(waitUntil([this]() { return connection->getConnectionStatus() == K; }));
     ASSERT_FALSE(recorder.texts.empty());
     EXPECT_EQ(recorder.texts.back(), "");
@@ -274,7 +274,7 @@ TEST_F(ConnectionTest, RefusedConnectionEndsDisconnectedWithTheTransportsReason)
 {
     const ClosedPort closedPort;
 
-    connection->connect("alice", "127.0.0.1", std::to_string(closedPort.getPort()), {});
+    connection->connect("alice", "127.0.0.1", std::to_string(closedPort.port()), {});
 
     // The status changes before the reason is stored, so wait for both.
     ASSERT_TRUE(
@@ -308,8 +308,8 @@ TEST_F(ConnectionTest, SendsReachTheServerInOrderEachMoveAfterThePause)
     EXPECT_GE(std::chrono::steady_clock::now() - beforeMove, 100ms);
     connection->sendGameEnded(gameId);
 
-    ASSERT_TRUE(waitUntil([this]() { return server.getReceivedLines().size() == 4; }));
-    EXPECT_EQ(server.getReceivedLines(),
+    ASSERT_TRUE(waitUntil([this]() { return server.receivedLines().size() == 4; }));
+    EXPECT_EQ(server.receivedLines(),
               (std::vector<std::string>{
                   "OTHELLO_HELLO  2 @alice",
                   "GAME_START 3 \"0123abcd-0000-4000-8000-00000000beef\" WHITE @alice \"Local AI\"",
@@ -328,7 +328,7 @@ TEST_F(ConnectionTest, DisconnectReleasesTheClient)
 
     EXPECT_EQ(recorder.statuses, (std::vector<ConnectionStatus>{C, C, K, K, D, D}));
     EXPECT_EQ(connection->getConnectionStatus(), D);
-    EXPECT_EQ(server.getReceivedLines(), (std::vector<std::string>{"OTHELLO_HELLO  2 @alice"}));
+    EXPECT_EQ(server.receivedLines(), (std::vector<std::string>{"OTHELLO_HELLO  2 @alice"}));
 }
 
 // Requests made faster than the workers run are carried out one at a time in
@@ -336,7 +336,7 @@ TEST_F(ConnectionTest, DisconnectReleasesTheClient)
 TEST_F(ConnectionTest, WorkersRunOneAtATimeInRequestOrder)
 {
     answerHelloWith("WELCOME @alice");
-    const std::string port = std::to_string(server.getPort());
+    const std::string port = std::to_string(server.port());
 
     connection->connect("alice", "127.0.0.1", port, {});
     connection->disconnect();
@@ -348,7 +348,7 @@ TEST_F(ConnectionTest, WorkersRunOneAtATimeInRequestOrder)
     EXPECT_EQ(connection->getConnectionStatus(), D);
     EXPECT_EQ(recorder.statuses.back(), D);
     EXPECT_GE(std::count(recorder.statuses.begin(), recorder.statuses.end(), C), 3);
-    EXPECT_LE(server.getConnectionCount(), 3);
+    EXPECT_LE(server.connectionCount(), 3U);
 }
 
 // A client left from a refused attempt is replaced: what it reports while it
@@ -356,13 +356,13 @@ TEST_F(ConnectionTest, WorkersRunOneAtATimeInRequestOrder)
 TEST_F(ConnectionTest, LaterAttemptReplacesAFailedClient)
 {
     const ClosedPort closedPort;
-    connection->connect("alice", "127.0.0.1", std::to_string(closedPort.getPort()), {});
+    connection->connect("alice", "127.0.0.1", std::to_string(closedPort.port()), {});
     ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 3; }));
     ASSERT_TRUE(waitForWorkers());
     recorder.statuses.clear();
 
     answerHelloWith("WELCOME @alice");
-    connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    connection->connect("alice", "127.0.0.1", std::to_string(server.port()), {});
 
     ASSERT_TRUE(waitUntil([this]() { return recorder.statuses.size() == 5; }));
     EXPECT_EQ(recorder.statuses, (std::vector<ConnectionStatus>{C, D, C, K, K}));
@@ -395,12 +395,12 @@ TEST(ConnectionFailureTest, ClientThatCannotBeCreatedEndsTheAttemptWithItsReason
 // once it is done, client and all.
 TEST(ConnectionLifetimeTest, WrapperReleasedWhileAWorkerRunsIsDestroyedByTheWorker)
 {
-    LoopbackGameServer server;
+    ScriptedServer server;
     auto connection = std::make_shared<Connection>();
     const std::weak_ptr<Connection> watched = connection;
     ConnectionRecorder recorder(*connection);
 
-    connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    connection->connect("alice", "127.0.0.1", std::to_string(server.port()), {});
     connection.reset();
 
     ASSERT_TRUE(waitUntil([&]() { return watched.expired(); }));
@@ -509,7 +509,7 @@ public:
 // wrapper's destruction stops the client there and then.
 TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadStopsItsClient)
 {
-    LoopbackGameServer server;
+    ScriptedServer server;
     server.setLineHandler([&server](const std::string& line) {
         if (line.rfind("OTHELLO_HELLO", 0) == 0) {
             server.sendLine("WELCOME @alice");
@@ -521,7 +521,7 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadSto
     const std::weak_ptr<Connection> watched = gate->connection;
     std::future<void> entered = gate->entered.get_future();
 
-    gate->connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    gate->connection->connect("alice", "127.0.0.1", std::to_string(server.port()), {});
     ASSERT_EQ(entered.wait_for(20s), std::future_status::ready);
 
     // A release that deadlocks never returns: fail loudly instead of hanging.
@@ -547,7 +547,7 @@ TEST(ConnectionLifetimeTest, WrapperReleasedWhileTheClientWaitsOnTheGuiThreadSto
 // client reports is emitted.
 TEST(ConnectionLifetimeTest, WrapperReleasedOnTheGuiThreadStopsItsClientSilently)
 {
-    LoopbackGameServer server;
+    ScriptedServer server;
     server.setLineHandler([&server](const std::string& line) {
         if (line.rfind("OTHELLO_HELLO", 0) == 0) {
             server.sendLine("WELCOME @alice");
@@ -556,7 +556,7 @@ TEST(ConnectionLifetimeTest, WrapperReleasedOnTheGuiThreadStopsItsClientSilently
     const auto watcher = std::make_shared<StopWatcher>();
     std::shared_ptr<Connection> connection = std::make_shared<WatchedConnection>(watcher);
     ConnectionRecorder recorder(*connection);
-    connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {});
+    connection->connect("alice", "127.0.0.1", std::to_string(server.port()), {});
     ASSERT_TRUE(waitUntil(
         [&]() { return recorder.statuses.size() == 4 && recorder.texts.size() == 4 && connection.use_count() == 1; }));
 

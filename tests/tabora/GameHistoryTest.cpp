@@ -5,9 +5,11 @@
 #include "GamePlayer.hpp"
 #include "GamePlayerCollection.hpp"
 #include "GridoraState.hpp"
-#include "GridoraStateFactory.hpp"
-#include "LoopbackGameServer.hpp"
 #include "Mindra.hpp"
+#include "OthelloMoves.hpp"
+#include "ReceiverTeardown.hpp"
+#include "RemoteOthelloPlayer.hpp"
+#include "ScriptedServer.hpp"
 #include "SingleGame.hpp"
 #include "SingleGameState.hpp"
 
@@ -18,11 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -40,150 +42,14 @@ const std::string STOP_TEXT = "Either you or the other player disconnected and a
 const std::string TEST_AI = "First Move Test AI";
 const std::string PROVIDED_AI = "Greedy (Provided)";
 
-std::optional<std::pair<int, int>> firstValidMove(const GridoraState& state)
-{
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            if (state.isValidMove(x, y)) {
-                return std::make_pair(x, y);
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 // Plays the first cell that the rules allow: a predictable local AI.
 class FirstMoveAi : public Mindra {
 public:
-    std::pair<int, int> chooseMove(const GridoraState& state) override
-    {
-        return firstValidMove(state).value_or(std::make_pair(0, 0));
-    }
+    std::pair<int, int> chooseMove(const GridoraState& state) override { return firstValidMove(state); }
 };
 
 const bool firstMoveAiRegistered =
     valdro::factory::DynamicFactory<Mindra>::instance().registerType<FirstMoveAi>(TEST_AI);
-
-std::string unquote(const std::string& token)
-{
-    return token.size() >= 2 ? token.substr(1, token.size() - 2) : token;
-}
-
-// The server's side of the games: logs the user in, offers Bob's AI, confirms
-// game starts when told to, checks every move the client sends against its own
-// copy of the game, and answers with the first allowed move whenever its AI is
-// to move. Runs on the server's thread; the test reads it under the lock.
-class Referee {
-public:
-    explicit Referee(LoopbackGameServer& server) : server(server) {}
-
-    void handle(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::istringstream tokens(line);
-        std::string keyword;
-        tokens >> keyword;
-        if (keyword == "OTHELLO_HELLO") {
-            server.sendLine("WELCOME @alice");
-            server.sendLine("AI_AVAILABLE \"" + BOB_AI_ID + "\" @bob \"Bob AI\"");
-        } else if (keyword == "GAME_START" && confirmsStarts) {
-            std::string gameNumber, aiId, colour;
-            tokens >> gameNumber >> aiId >> colour;
-            beginGame(colour == "BLACK");
-            server.sendLine("GAME_STARTED " + gameNumber + " \"" + GAME_ID + "\"");
-            playServerMoves();
-        } else if (keyword == "GAME_MOVE" && state) {
-            std::string gameId;
-            int x = -1;
-            int y = -1;
-            tokens >> gameId >> x >> y;
-            const bool clientsTurn = serverIsBlack ? state->isWhiteTurn() : state->isBlackTurn();
-            if (unquote(gameId) != GAME_ID || !clientsTurn || !state->isValidMove(x, y)) {
-                ++faults;
-                return;
-            }
-            state->makeMove(x, y);
-            ++clientMoves;
-            playServerMoves();
-        } else if (keyword == "GAME_ENDED") {
-            ++gameEndsReceived;
-        }
-    }
-
-    // For a game the server itself requests.
-    void beginRequestedGame(bool serverIsBlack, bool serverAnswersMoves)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        answersMoves = serverAnswersMoves;
-        beginGame(serverIsBlack);
-    }
-
-    void setConfirmsStarts(bool confirms)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        confirmsStarts = confirms;
-    }
-
-    template <typename Function> auto locked(Function function) const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return function();
-    }
-
-    int getFaults() const
-    {
-        return locked([this]() { return faults; });
-    }
-    int getClientMoves() const
-    {
-        return locked([this]() { return clientMoves; });
-    }
-    int getGameEndsReceived() const
-    {
-        return locked([this]() { return gameEndsReceived; });
-    }
-    bool isOver() const
-    {
-        return locked([this]() { return state && state->isGameOver(); });
-    }
-    std::pair<int, int> getScores() const
-    {
-        return locked([this]() { return std::make_pair(state->blackScore(), state->whiteScore()); });
-    }
-
-private:
-    void beginGame(bool isBlack)
-    {
-        serverIsBlack = isBlack;
-        state = GridoraStateFactory().makeNewGameState(8, 8);
-    }
-
-    // When the client has to pass, the server moves again. A game takes a
-    // move only while it waits for one, so each further move follows after the
-    // same pause that a real peer keeps before every move it sends.
-    void playServerMoves()
-    {
-        std::chrono::milliseconds delay{0};
-        while (answersMoves && !state->isGameOver() && (serverIsBlack ? state->isBlackTurn() : state->isWhiteTurn())) {
-            const auto move = *firstValidMove(*state);
-            state->makeMove(move.first, move.second);
-            server.sendLineAfter(delay,
-                                 "GAME_MOVE \"" + GAME_ID + "\" " + std::to_string(move.first) + " "
-                                     + std::to_string(move.second));
-            delay += 100ms;
-        }
-    }
-
-    LoopbackGameServer& server;
-    mutable std::mutex mutex;
-    bool confirmsStarts = true;
-    bool answersMoves = true;
-    bool serverIsBlack = false;
-    std::unique_ptr<GridoraState> state;
-    int faults = 0;
-    int clientMoves = 0;
-    int gameEndsReceived = 0;
-};
 
 // Receives the history's announcements on the GUI thread.
 class HistoryRecorder : public QObject {
@@ -209,13 +75,25 @@ int countCpuMoves(const SingleGame& game)
 }
 
 // The history with its wrapper and players, wired as the setup tab wires
-// them, logged in at a loopback server that referees the games.
+// them, logged in at a loopback server that offers Bob's AI and confirms
+// each game start under GAME_ID unless told not to.
 class GameHistoryTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(firstMoveAiRegistered);
-        server.setLineHandler([this](const std::string& line) { referee.handle(line); });
+        server.setLineHandler([this](const std::string& line) {
+            if (line.starts_with("OTHELLO_HELLO")) {
+                server.sendLine("WELCOME @alice");
+                server.sendLine("AI_AVAILABLE \"" + BOB_AI_ID + "\" @bob \"Bob AI\"");
+            } else if (line.starts_with("GAME_START ") && confirmsStarts) {
+                std::istringstream tokens(line);
+                std::string keyword;
+                std::string gameNumber;
+                tokens >> keyword >> gameNumber;
+                server.sendLine("GAME_STARTED " + gameNumber + " \"" + GAME_ID + "\"");
+            }
+        });
 
         QObject::connect(connection.get(), &Connection::onConnectionStatusChanged, players.get(),
                          &GamePlayerCollection::onConnectionStatusChanged, Qt::BlockingQueuedConnection);
@@ -237,7 +115,7 @@ protected:
         QObject::connect(history.get(), &GameHistory::onGameUpdated, &recorder, &HistoryRecorder::recordUpdated);
         players->loadLocalPlayers();
 
-        connection->connect("alice", "127.0.0.1", std::to_string(server.getPort()), {TEST_AI});
+        connection->connect("alice", "127.0.0.1", std::to_string(server.port()), {TEST_AI});
         ASSERT_TRUE(waitUntil([this]() { return players->getNetworkPlayerCount() == 1; }));
     }
 
@@ -276,20 +154,35 @@ protected:
             60s);
     }
 
-    // A game drops a click that comes before its thread waits for one; a
-    // running game takes a repeated click sooner or later, a stopped one never.
-    static bool clickUntilTaken(SingleGame& game, int x, int y)
+    // A game takes a click only while its thread waits for one; a stopped
+    // game never waits.
+    static bool clickWhenWaiting(SingleGame& game, int x, int y)
     {
-        // A click that arrives before the game thread waits is dropped, so it is
-        // repeated; but only after the previous one has had ample time to land,
-        // since a second click taken for the next move would be a wrong move.
         const unsigned int before = game.getStateCount();
-        const auto taken = [&]() { return game.getStateCount() > before; };
-        for (int attempt = 0; attempt < 20 && !taken(); ++attempt) {
-            game.handleCellClick(x, y);
-            waitUntil(taken, std::chrono::seconds(1));
+        if (!waitUntil([&]() { return game.isWaitingForHumanMove(); })) {
+            return false;
         }
-        return taken();
+        game.handleCellClick(x, y);
+        return waitUntil([&]() { return game.getStateCount() == before + 1; });
+    }
+
+    // Plays the server's colour of the game to its end, handing each move
+    // over once the game waits for it with every earlier move recorded.
+    testing::AssertionResult playServerSide(RemoteOthelloPlayer& remote, int gameIndex)
+    {
+        const auto game = history->getGame(gameIndex);
+        return remote.playToTheEnd([](const std::function<bool()>& condition) { return waitUntil(condition); },
+                                   [game](int movesPlayed) {
+                                       return waitUntil([&]() {
+                                           return game->isWaitingForNetworkMove()
+                                               && game->getStateCount() == static_cast<unsigned int>(movesPlayed) + 1;
+                                       });
+                                   });
+    }
+
+    bool waitForGameEnded()
+    {
+        return waitUntil([this]() { return server.linesStartingWith("GAME_ENDED").size() == 1; });
     }
 
     // A line the client sends after everything before it has gone out.
@@ -297,7 +190,7 @@ protected:
     {
         connection->startGame(99, AiId(BOB_AI_ID), true, AiName("marker"));
         return waitUntil([this]() {
-            const auto lines = server.getReceivedLines();
+            const auto lines = server.receivedLines();
             return !lines.empty() && lines.back().rfind("GAME_START 99 ", 0) == 0;
         });
     }
@@ -310,8 +203,9 @@ protected:
         return waitUntil([this, before]() { return players->getNetworkPlayerCount() == before + 1; });
     }
 
-    LoopbackGameServer server;
-    Referee referee{server};
+    // Read on the server's thread: declared first, so it outlives the server.
+    std::atomic<bool> confirmsStarts{true};
+    ScriptedServer server;
     std::shared_ptr<Connection> connection = std::make_shared<Connection>();
     std::shared_ptr<GamePlayerCollection> players = std::make_shared<GamePlayerCollection>();
     std::unique_ptr<GameHistory> history = std::make_unique<GameHistory>(connection, players);
@@ -329,20 +223,21 @@ TEST_P(GameHistoryNetworkGameTest, IsPlayedToItsEndWithItsLinesOnTheWire)
     const GamePlayer& local = localPlayer(TEST_AI);
 
     history->createGame(networkIsBlack ? bobsAi() : local, networkIsBlack ? local : bobsAi());
+    RemoteOthelloPlayer remote(server, GAME_ID, networkIsBlack);
 
+    ASSERT_TRUE(playServerSide(remote, 0));
     ASSERT_TRUE(waitForEndHandled(0));
-    ASSERT_TRUE(waitUntil([this]() { return referee.getGameEndsReceived() == 1; }));
+    ASSERT_TRUE(waitForGameEnded());
     const auto game = history->getGame(0);
     EXPECT_EQ(recorder.started, std::vector<int>{0});
     EXPECT_EQ(game->getNetworkGameId().toString(), GAME_ID);
     EXPECT_TRUE(game->isEnded());
     EXPECT_FALSE(game->isCanceled());
-    EXPECT_EQ(referee.getFaults(), 0);
-    EXPECT_TRUE(referee.isOver());
     const GridoraState& finalState = *game->getLastState()->getGridoraState();
-    EXPECT_EQ(referee.getScores(), std::make_pair(finalState.blackScore(), finalState.whiteScore()));
+    EXPECT_EQ(std::make_pair(remote.position().blackScore(), remote.position().whiteScore()),
+              std::make_pair(finalState.blackScore(), finalState.whiteScore()));
 
-    const auto lines = withoutPings(server.getReceivedLines());
+    const auto lines = withoutPings(server.receivedLines());
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "OTHELLO_HELLO  2 @alice \"" + TEST_AI + "\"");
     EXPECT_EQ(lines[1],
@@ -350,7 +245,7 @@ TEST_P(GameHistoryNetworkGameTest, IsPlayedToItsEndWithItsLinesOnTheWire)
                   + "\"");
     const std::vector<std::string> moves(lines.begin() + 2, lines.end() - 1);
     EXPECT_EQ(static_cast<int>(moves.size()), countCpuMoves(*game));
-    EXPECT_EQ(referee.getClientMoves(), countCpuMoves(*game));
+    EXPECT_EQ(remote.clientMoveCount(), countCpuMoves(*game));
     for (const std::string& move : moves) {
         EXPECT_EQ(move.rfind("GAME_MOVE \"" + GAME_ID + "\" ", 0), 0u) << move;
     }
@@ -367,11 +262,11 @@ INSTANTIATE_TEST_SUITE_P(NetworkColour, GameHistoryNetworkGameTest, testing::Boo
 // Only the waiting game honours a confirmation, and only once.
 TEST_F(GameHistoryTest, NetworkGameWaitsForTheServerWhileLaterGamesStart)
 {
-    referee.setConfirmsStarts(false);
+    confirmsStarts = false;
 
     history->createGame(human(), bobsAi());
     history->createGame(human(), human());
-    ASSERT_TRUE(waitUntil([this]() { return server.getReceivedLines().size() == 2; }));
+    ASSERT_TRUE(waitUntil([this]() { return server.receivedLines().size() == 2; }));
     EXPECT_EQ(recorder.started, std::vector<int>{1});
     EXPECT_EQ(history->getGameCount(), 2);
 
@@ -397,7 +292,7 @@ TEST_F(GameHistoryTest, LocalGameStartsAtOnceAndSendsNothing)
     ASSERT_TRUE(waitForEndHandled(0));
     EXPECT_TRUE(history->getGame(0)->isEnded());
     ASSERT_TRUE(waitForMarkerSent());
-    EXPECT_EQ(withoutPings(server.getReceivedLines()).size(), 2u);
+    EXPECT_EQ(withoutPings(server.receivedLines()).size(), 2u);
 }
 
 // Another user's request: the named local AI plays the requested colour, the
@@ -405,8 +300,6 @@ TEST_F(GameHistoryTest, LocalGameStartsAtOnceAndSendsNothing)
 // and the game is played to its end against the server.
 TEST_F(GameHistoryTest, RequestedGameIsPlayedByTheProvidedAi)
 {
-    referee.beginRequestedGame(false, true);
-
     server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"" + PROVIDED_AI + "\" BLACK @carol \"Carol AI\"");
 
     ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() == 1; }));
@@ -418,12 +311,13 @@ TEST_F(GameHistoryTest, RequestedGameIsPlayedByTheProvidedAi)
     EXPECT_EQ(game->getWhiteName(), "@carol - Carol AI");
     EXPECT_EQ(game->getWhitePlayerType(), GamePlayerType::network);
 
+    RemoteOthelloPlayer remote(server, GAME_ID, false);
+    ASSERT_TRUE(playServerSide(remote, 0));
     ASSERT_TRUE(waitForEndHandled(0));
-    ASSERT_TRUE(waitUntil([this]() { return referee.getGameEndsReceived() == 1; }));
+    ASSERT_TRUE(waitForGameEnded());
     EXPECT_TRUE(game->isEnded());
-    EXPECT_EQ(referee.getFaults(), 0);
-    EXPECT_EQ(referee.getClientMoves(), countCpuMoves(*game));
-    const auto lines = withoutPings(server.getReceivedLines());
+    EXPECT_EQ(remote.clientMoveCount(), countCpuMoves(*game));
+    const auto lines = withoutPings(server.receivedLines());
     EXPECT_EQ(lines[1].rfind("GAME_MOVE ", 0), 0u);
     EXPECT_EQ(lines.back(), "GAME_ENDED \"" + GAME_ID + "\"");
 }
@@ -432,19 +326,103 @@ TEST_F(GameHistoryTest, RequestedGameIsPlayedByTheProvidedAi)
 // answer to each of the server's moves.
 TEST_F(GameHistoryTest, SecondRequestUnderTheSameIdIsDropped)
 {
-    referee.beginRequestedGame(false, true);
     const std::string request = "GAME_REQUEST \"" + GAME_ID + "\" \"" + PROVIDED_AI + "\" BLACK @carol \"Carol AI\"";
-
     server.sendLine(request);
     server.sendLine(request);
-
     ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() >= 1; }));
-    ASSERT_TRUE(waitForEndHandled(0));
-    ASSERT_TRUE(waitUntil([this]() { return referee.getGameEndsReceived() == 1; }));
+
+    RemoteOthelloPlayer remote(server, GAME_ID, false);
+    ASSERT_TRUE(remote.playToTheEnd([](const std::function<bool()>& condition) { return waitUntil(condition); }));
+    ASSERT_TRUE(waitForGameEnded());
+    ASSERT_TRUE(waitForMarkerSent());
     EXPECT_EQ(history->getGameCount(), 1);
-    EXPECT_EQ(referee.getFaults(), 0);
-    EXPECT_EQ(referee.getClientMoves(), countCpuMoves(*history->getGame(0)));
+    EXPECT_EQ(remote.clientMoveCount(), countCpuMoves(*history->getGame(0)));
+    EXPECT_EQ(static_cast<int>(server.linesStartingWith("GAME_MOVE ").size()), remote.clientMoveCount());
 }
+
+// Like a game tab that the GUI thread is slow to run: the game thread waits for every
+// refresh, and a refresh lasts until every move the server has sent has reached the history.
+class SlowTab : public QObject {
+public:
+    SlowTab(std::shared_ptr<SingleGame> shownGame, std::function<bool()> caughtUp)
+        : game(std::move(shownGame))
+        , caughtUp(std::move(caughtUp))
+    {
+        QObject::connect(game.get(), &SingleGame::onUpdated, this, &SlowTab::refresh, Qt::BlockingQueuedConnection);
+    }
+    ~SlowTab() override { releaseParkedEmitters(game.get(), {this}); }
+
+    void refresh() { static_cast<void>(waitUntil(caughtUp)); }
+
+private:
+    std::shared_ptr<SingleGame> game;
+    std::function<bool()> caughtUp;
+};
+
+// Counts, on the GUI thread, the server's moves that the history has been handed.
+class MoveCounter : public QObject {
+public:
+    void count() { ++moves; }
+    int moves = 0;
+};
+
+// Greedy, playing black, must pass after the server's ninth move in this opening, so the
+// server sends two moves in a row; the second reaches the game while its thread is still
+// parked in a tab's refresh of the first. Every game of a few runs ends, in either way of
+// writing the moves.
+class GameHistoryPassTest : public GameHistoryTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(GameHistoryPassTest, ServerMovesAroundAPassAreAllTaken)
+{
+    MoveCounter delivered;
+    // After the history's own connection, so a move is counted once the history has it.
+    QObject::connect(connection.get(), &Connection::onNetworkGameMove, &delivered, &MoveCounter::count,
+                     Qt::BlockingQueuedConnection);
+    int serverMovesSent = 0;
+    std::vector<std::unique_ptr<SlowTab>> tabs;
+    QObject::connect(history.get(), &GameHistory::onGameStarted, &delivered, [&](int gameIndex) {
+        tabs.push_back(
+            std::make_unique<SlowTab>(history->getGame(gameIndex), [&] { return delivered.moves == serverMovesSent; }));
+    });
+    const std::vector<std::pair<int, int>> opening{{2, 2}, {1, 1}, {0, 0}, {2, 0}, {3, 1},
+                                                   {4, 0}, {0, 2}, {4, 1}, {6, 0}};
+    const std::vector<std::string> gameIds{GAME_ID, OTHER_GAME_ID};
+    for (std::size_t run = 0; run < gameIds.size(); ++run) {
+        server.sendLine("GAME_REQUEST \"" + gameIds[run] + "\" \"" + PROVIDED_AI + "\" BLACK @carol \"Carol AI\"");
+        RemoteOthelloPlayer remote(server, gameIds[run], false);
+        remote.setOpening(opening);
+        remote.setMovesInARowInOneWrite(GetParam());
+
+        const int sentBefore = serverMovesSent;
+        const auto countSent = [&] { serverMovesSent = sentBefore + remote.movesPlayed() - remote.clientMoveCount(); };
+        ASSERT_TRUE(remote.playToTheEnd([&](const std::function<bool()>& condition) {
+            countSent();
+            return waitUntil(condition);
+        }));
+        countSent();
+        ASSERT_TRUE(waitUntil([&]() { return server.linesStartingWith("GAME_ENDED").size() == run + 1; }));
+        const auto game = history->getGame(static_cast<int>(run));
+        ASSERT_TRUE(waitUntil([&]() { return game->isEnded(); }));
+        EXPECT_FALSE(game->isCanceled());
+        const GridoraState& finalState = *game->getLastState()->getGridoraState();
+        EXPECT_EQ(std::make_pair(remote.position().blackScore(), remote.position().whiteScore()),
+                  std::make_pair(finalState.blackScore(), finalState.whiteScore()));
+        const auto states = game->getStates();
+        const auto whiteMovedTwice = [&](std::size_t k) {
+            return !states[k]->getGridoraState()->isGameOver() && states[k - 1]->getGridoraState()->isWhiteTurn()
+                && states[k]->getGridoraState()->isWhiteTurn();
+        };
+        bool passed = false;
+        for (std::size_t k = 1; k < states.size(); ++k) {
+            passed = passed || whiteMovedTwice(k);
+        }
+        EXPECT_TRUE(passed) << "the opening no longer makes black pass";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, GameHistoryPassTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "MovesInARowInOneWrite" : "MovesInARowInWritesOfTheirOwn");
+});
 
 TEST_F(GameHistoryTest, RequestForAnAiThatIsNotHereIsDropped)
 {
@@ -453,14 +431,13 @@ TEST_F(GameHistoryTest, RequestForAnAiThatIsNotHereIsDropped)
 
     EXPECT_EQ(history->getGameCount(), 0);
     ASSERT_TRUE(waitForMarkerSent());
-    EXPECT_EQ(withoutPings(server.getReceivedLines()).size(), 2u);
+    EXPECT_EQ(withoutPings(server.receivedLines()).size(), 2u);
 }
 
 // Network messages find games by id; the nil id marks games without one and
 // reaches none of them, so it cannot stop a local game.
 TEST_F(GameHistoryTest, AbandonmentStopsOnlyTheGameWithThatId)
 {
-    referee.beginRequestedGame(true, false);
     server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"" + TEST_AI + "\" WHITE @carol \"Carol AI\"");
     ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() == 1; }));
     history->createGame(human(), human());
@@ -474,7 +451,7 @@ TEST_F(GameHistoryTest, AbandonmentStopsOnlyTheGameWithThatId)
     const auto local = history->getGame(1);
     ASSERT_TRUE(waitUntil([&]() { return requested->isCanceled(); }));
     EXPECT_EQ(requested->getCancellationReason(), STOP_TEXT);
-    ASSERT_TRUE(clickUntilTaken(*local, 2, 3));
+    ASSERT_TRUE(clickWhenWaiting(*local, 2, 3));
     EXPECT_FALSE(local->isCanceled());
 }
 
@@ -482,14 +459,13 @@ TEST_F(GameHistoryTest, AbandonmentStopsOnlyTheGameWithThatId)
 // a local game plays on and a game waiting for the server keeps waiting.
 TEST_F(GameHistoryTest, DroppedConnectionCancelsTheRunningNetworkGame)
 {
-    referee.setConfirmsStarts(false);
+    confirmsStarts = false;
     history->createGame(human(), bobsAi());
-    referee.beginRequestedGame(true, false);
     server.sendLine("GAME_REQUEST \"" + GAME_ID + "\" \"" + TEST_AI + "\" WHITE @carol \"Carol AI\"");
     ASSERT_TRUE(waitUntil([this]() { return history->getGameCount() == 2; }));
     history->createGame(human(), human());
 
-    server.dropClient();
+    server.closeConnection();
 
     const auto waiting = history->getGame(0);
     const auto requested = history->getGame(1);
@@ -498,7 +474,7 @@ TEST_F(GameHistoryTest, DroppedConnectionCancelsTheRunningNetworkGame)
     EXPECT_EQ(requested->getCancellationReason(), STOP_TEXT);
     EXPECT_EQ(connection->getConnectionStatus(), ConnectionStatus::disconnected);
     EXPECT_EQ(players->getNetworkPlayerCount(), 0);
-    ASSERT_TRUE(clickUntilTaken(*local, 2, 3));
+    ASSERT_TRUE(clickWhenWaiting(*local, 2, 3));
     EXPECT_FALSE(local->isCanceled());
     EXPECT_FALSE(waiting->isCanceled());
     EXPECT_EQ(waiting->getStateCount(), 1u);

@@ -1,10 +1,12 @@
 #include "GameSetupView.hpp"
 
+#include "ClosedPort.hpp"
 #include "Connection.hpp"
 #include "GridoraState.hpp"
-#include "LoopbackServer.hpp"
 #include "Mindra.hpp"
+#include "OthelloMoves.hpp"
 #include "RemoteOthelloPlayer.hpp"
+#include "ScriptedServer.hpp"
 #include "SingleGame.hpp"
 #include "SingleGameState.hpp"
 #include "valdro/factory/DynamicFactory.hpp"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,17 +40,7 @@ namespace {
 // its own, since the registry takes every class once.
 template <int Variant> class FirstMoveMindra : public Mindra {
 public:
-    std::pair<int, int> chooseMove(const GridoraState& state) override
-    {
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                if (state.isValidMove(x, y)) {
-                    return {x, y};
-                }
-            }
-        }
-        return {-1, -1};
-    }
+    std::pair<int, int> chooseMove(const GridoraState& state) override { return firstValidMove(state); }
 };
 
 // Registered before main, as plug-ins are before the window is built. The
@@ -170,7 +163,7 @@ protected:
         fillForm("alice", "127.0.0.1", QString::number(server.port()));
         click(button("connectDisconnectButton"));
         ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("OTHELLO_HELLO").empty(); }));
-        ASSERT_TRUE(server.send("WELCOME @alice"));
+        ASSERT_TRUE(server.sendLine("WELCOME @alice"));
         ASSERT_TRUE(
             waitFor([&] { return status() == "Connected" && chooser("whitePlayerTypeComboBox")->count() == 2; }));
     }
@@ -178,14 +171,14 @@ protected:
     void announceAi(const std::string& aiId, const std::string& aiName)
     {
         const int before = chooser("whitePlayerNetworkComboBox")->count();
-        ASSERT_TRUE(server.send("AI_AVAILABLE \"" + aiId + "\" @bob \"" + aiName + "\""));
+        ASSERT_TRUE(server.sendLine("AI_AVAILABLE \"" + aiId + "\" @bob \"" + aiName + "\""));
         ASSERT_TRUE(waitFor([&] { return chooser("whitePlayerNetworkComboBox")->count() == before + 1; }));
     }
 
     void withdrawAi(const std::string& aiId)
     {
         const int before = chooser("whitePlayerNetworkComboBox")->count();
-        ASSERT_TRUE(server.send("AI_UNAVAILABLE \"" + aiId + "\""));
+        ASSERT_TRUE(server.sendLine("AI_UNAVAILABLE \"" + aiId + "\""));
         ASSERT_TRUE(waitFor([&] { return chooser("whitePlayerNetworkComboBox")->count() == before - 1; }));
     }
 
@@ -195,48 +188,22 @@ protected:
         return item != nullptr ? item->text() : QString();
     }
 
-    // Plays white from the server's side until the game is over; the client's
-    // moves are checked against the rules as they arrive.
-    void playRemoteWhite(const std::string& id, const std::shared_ptr<SingleGame>& game)
+    // Plays white from the server's side until the game is over. The game
+    // takes a network move only while it waits for one, after every earlier
+    // move is recorded.
+    testing::AssertionResult playRemoteWhite(const std::string& id, const std::shared_ptr<SingleGame>& game)
     {
-        RemoteOthelloPlayer remote(false);
-        const std::string movePrefix = "GAME_MOVE \"" + id + "\" ";
-        std::size_t clientMovesSeen = 0;
-        while (!remote.isGameOver()) {
-            if (remote.isOwnTurn()) {
-                // A move handed over before the game waits for it is dropped:
-                // send only once the game has recorded everything before it
-                // and, after a move of our own, has had a moment to wait again.
-                const unsigned int recorded = game->getStateCount();
-                ASSERT_TRUE(waitFor([&] { return game->getLastState()->getGridoraState()->isWhiteTurn(); }));
-                QTest::qWait(50);
-                const auto [x, y] = remote.makeOwnMove();
-                ASSERT_TRUE(server.send(movePrefix + std::to_string(x) + " " + std::to_string(y)));
-                ASSERT_TRUE(waitFor([&] { return game->getStateCount() > recorded; }));
-                continue;
-            }
-            ASSERT_TRUE(waitFor([&] { return server.linesStartingWith(movePrefix).size() > clientMovesSeen; }));
-            const auto [x, y] = RemoteOthelloPlayer::moveOf(server.linesStartingWith(movePrefix)[clientMovesSeen]);
-            ++clientMovesSeen;
-            remote.applyMove(x, y);
-        }
+        RemoteOthelloPlayer remote(server, id, false);
+        return remote.playToTheEnd([](const std::function<bool()>& condition) { return waitFor(condition); },
+                                   [&](int movesPlayed) {
+                                       return waitFor([&] {
+                                           return game->isWaitingForNetworkMove()
+                                               && game->getStateCount() == static_cast<unsigned int>(movesPlayed) + 1;
+                                       });
+                                   });
     }
 
-    // The first cell that the rules accept in the game's newest position.
-    static std::pair<int, int> firstValidMove(const SingleGame& game)
-    {
-        const std::unique_ptr<GridoraState> position = game.getLastState()->getGridoraState()->clone();
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                if (position->isValidMove(x, y)) {
-                    return {x, y};
-                }
-            }
-        }
-        return {-1, -1};
-    }
-
-    LoopbackServer server;
+    ScriptedServer server;
     std::unique_ptr<GameSetupView> view;
     std::vector<std::shared_ptr<SingleGame>> displayed;
 };
@@ -304,12 +271,8 @@ INSTANTIATE_TEST_SUITE_P(BadForms, GameSetupViewFormTest,
 
 TEST_F(GameSetupViewTest, RefusedConnectionEndsDisconnectedWithTheReason)
 {
-    int closedPort = 0;
-    {
-        LoopbackServer gone;
-        closedPort = gone.port();
-    }
-    fillForm("alice", "127.0.0.1", QString::number(closedPort));
+    const ClosedPort closedPort;
+    fillForm("alice", "127.0.0.1", QString::number(closedPort.port()));
     click(button("connectDisconnectButton"));
     ASSERT_TRUE(waitFor([&] { return status().startsWith("Disconnected -- "); })) << status().toStdString();
     EXPECT_TRUE(editor("hostEditor")->isEnabled());
@@ -361,7 +324,7 @@ TEST_F(GameSetupViewTest, StatusLineShowsMarkupFromTheServerAsTyped)
 {
     connectToServer();
 
-    ASSERT_TRUE(server.send("\"<b>bold</b>\""));
+    ASSERT_TRUE(server.sendLine("\"<b>bold</b>\""));
 
     ASSERT_TRUE(waitFor([&] { return status().contains("<b>bold</b>"); })) << status().toStdString();
     EXPECT_EQ(label("networkStatusLabel")->textFormat(), Qt::PlainText);
@@ -453,20 +416,21 @@ TEST_F(GameSetupViewTest, NetworkGameWaitsForTheServerAndIsPlayedToItsEnd)
     ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_START ").empty(); }));
     EXPECT_EQ(server.linesStartingWith("GAME_START ").front(),
               "GAME_START 0 \"" + bobEdgeId + "\" WHITE @alice \"Tester\"");
-    // Unconfirmed, the game neither plays nor shows; there is no event to
-    // wait for, so the test gives it a moment to go wrong.
-    QTest::qWait(300);
+    // Unconfirmed, the game neither plays nor shows. Lines are handled in
+    // order, so once an AI announced later is listed, a game that started
+    // on its own would have shown, as a local game does at once.
+    announceAi(bobCornerId, "Corner");
     EXPECT_EQ(table()->rowCount(), 0);
     EXPECT_TRUE(displayed.empty());
     EXPECT_TRUE(server.linesStartingWith("GAME_MOVE").empty());
 
-    ASSERT_TRUE(server.send("GAME_STARTED 0 \"" + gameId + "\""));
+    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + gameId + "\""));
     ASSERT_TRUE(waitFor([&] { return displayed.size() == 1; }));
     ASSERT_EQ(table()->rowCount(), 1);
     EXPECT_EQ(rowText(0, 0), "1");
     EXPECT_TRUE(rowText(0, 1).startsWith("Tester vs. @bob - Edge (")) << rowText(0, 1).toStdString();
 
-    playRemoteWhite(gameId, displayed.front());
+    ASSERT_TRUE(playRemoteWhite(gameId, displayed.front()));
 
     ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_ENDED").empty(); }));
     EXPECT_EQ(server.linesStartingWith("GAME_ENDED"), std::vector<std::string>{"GAME_ENDED \"" + gameId + "\""});
@@ -480,7 +444,7 @@ TEST_F(GameSetupViewTest, NetworkGameWaitsForTheServerAndIsPlayedToItsEnd)
 TEST_F(GameSetupViewTest, RequestedGameIsPlayedByTheLocalAiWithoutATab)
 {
     connectToServer();
-    ASSERT_TRUE(server.send("GAME_REQUEST \"" + requestedGameId + "\" \"Tester\" BLACK @carol \"Edge\""));
+    ASSERT_TRUE(server.sendLine("GAME_REQUEST \"" + requestedGameId + "\" \"Tester\" BLACK @carol \"Edge\""));
 
     ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_MOVE \"" + requestedGameId + "\"").empty(); }));
     ASSERT_EQ(table()->rowCount(), 1);
@@ -519,7 +483,7 @@ TEST_F(GameSetupViewTest, GamesAnnouncedOutOfOrderKeepOneRowEachInIndexOrder)
     const std::shared_ptr<SingleGame> localGame = displayed.front();
     EXPECT_EQ(localGame->getGameIndex(), 1);
 
-    ASSERT_TRUE(server.send("GAME_STARTED 0 \"" + gameId + "\""));
+    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + gameId + "\""));
     ASSERT_TRUE(waitFor([&] { return table()->rowCount() == 2; }));
     EXPECT_EQ(rowText(0, 0), "1");
     EXPECT_EQ(rowText(0, 1), "[Human Player] vs. @bob - Edge (2-2)");
@@ -529,11 +493,10 @@ TEST_F(GameSetupViewTest, GamesAnnouncedOutOfOrderKeepOneRowEachInIndexOrder)
     EXPECT_EQ(displayed.back()->getGameIndex(), 0);
 
     // The local game's first move updates its own row, now the second.
-    const auto [x, y] = firstValidMove(*localGame);
-    ASSERT_TRUE(waitFor([&] {
-        localGame->handleCellClick(x, y);
-        return QTest::qWaitFor([&] { return localGame->getStateCount() == 2; }, 100);
-    }));
+    const auto [x, y] = firstValidMove(*localGame->getLastState()->getGridoraState());
+    ASSERT_TRUE(waitFor([&] { return localGame->isWaitingForHumanMove(); }));
+    localGame->handleCellClick(x, y);
+    ASSERT_TRUE(waitFor([&] { return localGame->getStateCount() == 2; }));
     EXPECT_TRUE(waitFor([&] { return rowText(1, 1) == "[Human Player] vs. [Human Player] (4-1)"; }))
         << rowText(1, 1).toStdString();
     EXPECT_EQ(rowText(0, 1), "[Human Player] vs. @bob - Edge (2-2)");
@@ -548,7 +511,7 @@ TEST_F(GameSetupViewTest, GamesAnnouncedOutOfOrderKeepOneRowEachInIndexOrder)
 
     // Lines are handled in order, so once the AI that follows is listed the
     // repeated confirmation has been dealt with.
-    ASSERT_TRUE(server.send("GAME_STARTED 0 \"" + gameId + "\""));
+    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + gameId + "\""));
     announceAi(bobCornerId, "Corner");
     EXPECT_EQ(table()->rowCount(), 2);
     EXPECT_EQ(displayed.size(), 5U);
@@ -562,8 +525,10 @@ TEST_F(GameSetupViewTest, ClosingWhileTheLoginIsReportedEndsPromptly)
     for (int round = 0; round < 5; ++round) {
         fillForm("alice", "127.0.0.1", QString::number(server.port()));
         click(button("connectDisconnectButton"));
-        ASSERT_TRUE(waitFor([&] { return server.acceptedCount() == round + 1 && status() == "Connected"; }));
-        ASSERT_TRUE(server.send("WELCOME @alice"));
+        ASSERT_TRUE(waitFor([&] {
+            return server.connectionCount() == static_cast<std::size_t>(round) + 1 && status() == "Connected";
+        }));
+        ASSERT_TRUE(server.sendLine("WELCOME @alice"));
 
         view = std::make_unique<GameSetupView>(nullptr);
 

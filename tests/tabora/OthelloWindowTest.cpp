@@ -2,6 +2,7 @@
 
 #include "GameSetupView.hpp"
 #include "GridoraState.hpp"
+#include "OthelloMoves.hpp"
 #include "SingleGame.hpp"
 #include "SingleGameState.hpp"
 #include "SingleGameView.hpp"
@@ -121,34 +122,19 @@ protected:
         QTest::mouseClick(board->viewport(), Qt::LeftButton, Qt::NoModifier, board->mapFromScene(centre));
     }
 
-    // Plays black by clicking the first legal cell whenever black is to move,
-    // until the game is over.
+    // Plays black by clicking the first legal cell whenever the game waits for
+    // black's click, until the game is over.
     static void playBlackByClicks(QWidget* gamePage, SingleGame& game)
     {
         for (int move = 0; move < 64 && !game.isEnded(); ++move) {
-            ASSERT_TRUE(waitFor([&] {
-                const GridoraState* last = game.getLastState()->getGridoraState();
-                return last->isGameOver() || last->isBlackTurn();
-            }));
+            ASSERT_TRUE(waitFor([&] { return game.isEnded() || game.isWaitingForHumanMove(); }));
             if (game.isEnded()) {
                 break;
             }
-            const std::unique_ptr<GridoraState> position = game.getLastState()->getGridoraState()->clone();
-            std::pair<int, int> cell{-1, -1};
-            for (int y = 0; y < 8 && cell.first < 0; ++y) {
-                for (int x = 0; x < 8 && cell.first < 0; ++x) {
-                    if (position->isValidMove(x, y)) {
-                        cell = {x, y};
-                    }
-                }
-            }
-            ASSERT_GE(cell.first, 0);
             const unsigned int recorded = game.getStateCount();
-            // A click before the game waits for one is dropped: click again.
-            ASSERT_TRUE(waitFor([&] {
-                clickCell(gamePage, cell.first, cell.second);
-                return QTest::qWaitFor([&] { return game.getStateCount() > recorded; }, 200);
-            }));
+            const auto [x, y] = firstValidMove(*game.getLastState()->getGridoraState());
+            clickCell(gamePage, x, y);
+            ASSERT_TRUE(waitFor([&] { return game.getStateCount() > recorded; }));
         }
         ASSERT_TRUE(waitFor([&] { return game.isEnded(); }));
     }

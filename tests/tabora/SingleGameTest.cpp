@@ -5,6 +5,7 @@
 #include "GridoraStateFactory.hpp"
 #include "Mindra.hpp"
 #include "OthelloException.hpp"
+#include "OthelloMoves.hpp"
 #include "ReceiverTeardown.hpp"
 #include "SingleGameState.hpp"
 #include "valdro/factory/DynamicFactory.hpp"
@@ -36,19 +37,6 @@ using namespace std::chrono_literals;
 
 const std::string stopText = "Either you or the other player disconnected and abandoned the game";
 const std::string nilId = "00000000-0000-0000-0000-000000000000";
-
-std::vector<std::pair<int, int>> validMoves(const GridoraState& state)
-{
-    std::vector<std::pair<int, int>> moves;
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            if (state.isValidMove(x, y)) {
-                moves.emplace_back(x, y);
-            }
-        }
-    }
-    return moves;
-}
 
 // Plays the first legal cell; counts the objects the game makes of it.
 class CountingMindra final : public Mindra {
@@ -221,20 +209,20 @@ bool waitWithoutEvents(const std::function<bool()>& condition)
     return true;
 }
 
-// A move is taken only while the game thread waits for it, which the test cannot see:
-// repeat the hand-over until the position is recorded.
-bool handOverUntil(const std::function<void()>& handOver, const std::function<bool()>& done)
+// A game takes a move only while its thread waits for that kind of move.
+bool waitForHumanTurn(const SingleGame& game)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        handOver();
-        // A generous window: handing over again while the last hand-over is
-        // still on its way would play it a second time, as the next move.
-        if (QTest::qWaitFor(done, 1000)) {
-            return true;
-        }
-    }
-    return false;
+    return QTest::qWaitFor([&] { return game.isWaitingForHumanMove(); }, 10000);
+}
+
+bool waitForNetworkTurn(const SingleGame& game)
+{
+    return QTest::qWaitFor([&] { return game.isWaitingForNetworkMove(); }, 10000);
+}
+
+bool waitForStateCount(const SingleGame& game, unsigned int count)
+{
+    return QTest::qWaitFor([&] { return game.getStateCount() == count; }, 10000);
 }
 
 // Records each signal on the game thread with the number of recorded positions at that moment.
@@ -384,8 +372,9 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     game.handleCellClick(opening[0].first, opening[0].second); // nobody waits yet
 
     game.start();
-    ASSERT_TRUE(handOverUntil([&] { game.handleCellClick(opening[1].first, opening[1].second); },
-                              [&] { return game.getStateCount() == 2; }));
+    ASSERT_TRUE(waitForHumanTurn(game));
+    game.handleCellClick(opening[1].first, opening[1].second);
+    ASSERT_TRUE(waitForStateCount(game, 2));
 
     auto afterNetwork = game.getLastState()->getGridoraState()->clone();
     const auto networkMove = validMoves(*afterNetwork).front();
@@ -393,14 +382,15 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     const auto humanMoves = validMoves(*afterNetwork);
     ASSERT_GE(humanMoves.size(), 2U);
     // A click on the network player's turn is dropped, not kept for the human's next turn.
+    ASSERT_TRUE(waitForNetworkTurn(game));
     game.handleCellClick(humanMoves[0].first, humanMoves[0].second);
-    ASSERT_TRUE(handOverUntil([&] { game.handleNetworkMove(networkMove.first, networkMove.second); },
-                              [&] { return game.getStateCount() == 3; }));
-    // Likewise a network move while the game waits for the human.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.isWaitingForHumanMove(); }, 10000));
+    game.handleNetworkMove(networkMove.first, networkMove.second);
+    ASSERT_TRUE(waitForStateCount(game, 3));
+    // Likewise a network move on the human's turn.
+    ASSERT_TRUE(waitForHumanTurn(game));
     game.handleNetworkMove(humanMoves[0].first, humanMoves[0].second);
-    ASSERT_TRUE(handOverUntil([&] { game.handleCellClick(humanMoves[1].first, humanMoves[1].second); },
-                              [&] { return game.getStateCount() == 4; }));
+    game.handleCellClick(humanMoves[1].first, humanMoves[1].second);
+    ASSERT_TRUE(waitForStateCount(game, 4));
 
     EXPECT_EQ(log.moves(), (std::vector<std::pair<int, int>>{opening[1], networkMove, humanMoves[1]}));
     for (const auto* state : game.getStates()) {
@@ -409,6 +399,7 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     }
 
     // Stopped while it waits for the server: no move, the stop text, one more update.
+    ASSERT_TRUE(waitForNetworkTurn(game));
     game.handleLocalDisconnection();
     ASSERT_TRUE(allGameThreadsEnd());
     EXPECT_EQ(game.getStateCount(), 4U);
@@ -476,36 +467,41 @@ TEST(SingleGameTest, NetworkMovesHandedOverWhileTheGameThreadIsBusyAreAllApplied
     game.reset();
 }
 
+// Two clicks handed over while the game thread waits: the later one is the
+// move. Whether the thread wakes between the two calls is the scheduler's
+// choice. A round counts only when, after both, the game still waited with no
+// move recorded (it waits for white only once black's move is recorded, so
+// the two reads in this order show that it had taken neither click); then
+// the later cell must be black's move. A round in which the thread woke in
+// between proves nothing about the order and is played again.
 TEST(SingleGameTest, LaterOfTwoClicksWins)
 {
     const auto opening = validMoves(*GridoraStateFactory().makeNewGameState(8, 8));
     const auto firstClick = opening[0];
     const auto laterClick = opening[1];
-    // Both clicks count only if the game thread does not wake between them, which the test
-    // cannot force (it mostly does not); more games make a run where it always wakes
-    // vanishingly unlikely, while a game that kept the first click never passes.
-    std::vector<std::pair<int, int>> applied;
-    for (int attempt = 0; attempt < 20 && (applied.empty() || applied.back() != laterClick); ++attempt) {
+    bool counted = false;
+    for (int round = 0; round < 20 && !counted; ++round) {
         TestGame game(0, human(), human(), true);
         GameThreadLog log(game);
         game.start();
-        ASSERT_TRUE(handOverUntil(
-            [&] {
-                game.handleCellClick(firstClick.first, firstClick.second);
-                game.handleCellClick(laterClick.first, laterClick.second);
-            },
-            [&] { return log.entries().size() >= 2; }));
-        // A thread that woke between the clicks may take the second as white's
-        // move; only black's move counts. The log must not go while the game
-        // thread is still in it.
+        ASSERT_TRUE(waitForHumanTurn(game));
+
+        game.handleCellClick(firstClick.first, firstClick.second);
+        game.handleCellClick(laterClick.first, laterClick.second);
+        counted = game.isWaitingForHumanMove() && game.getStateCount() == 1;
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.moves().empty(); }, 10000));
+        // The log must not go while the game thread is still in it.
         game.stop();
         ASSERT_TRUE(allGameThreadsEnd());
-        ASSERT_FALSE(log.moves().empty());
-        applied.push_back(log.moves().front());
+        const auto blackMove = log.moves().front();
+        if (counted) {
+            EXPECT_EQ(blackMove, laterClick);
+        } else {
+            EXPECT_TRUE(blackMove == firstClick || blackMove == laterClick);
+        }
     }
-    ASSERT_TRUE(allGameThreadsEnd());
-
-    EXPECT_EQ(applied.back(), laterClick);
+    EXPECT_TRUE(counted) << "the game thread woke between the two clicks in every round";
 }
 
 TEST(SingleGameTest, NetworkMoveThatTheRulesRejectIsNotRecorded)
@@ -514,8 +510,10 @@ TEST(SingleGameTest, NetworkMoveThatTheRulesRejectIsNotRecorded)
     GameThreadLog log(game);
 
     game.start();
-    ASSERT_TRUE(handOverUntil([&] { game.handleNetworkMove(0, 0); }, [&] { return game.isCanceled(); }));
+    ASSERT_TRUE(waitForNetworkTurn(game));
+    game.handleNetworkMove(0, 0);
     ASSERT_TRUE(allGameThreadsEnd());
+    ASSERT_TRUE(game.isCanceled());
 
     EXPECT_EQ(game.getCancellationReason(), rejectionText(0, 0));
     EXPECT_EQ(game.getStateCount(), 1U);

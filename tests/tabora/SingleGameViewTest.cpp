@@ -8,6 +8,7 @@
 #include "Mindra.hpp"
 #include "OthelloBoard.hpp"
 #include "OthelloCell.hpp"
+#include "OthelloMoves.hpp"
 #include "SingleGame.hpp"
 #include "SingleGameState.hpp"
 #include "Username.hpp"
@@ -41,19 +42,6 @@
 namespace {
 
 using Cell = std::pair<int, int>;
-
-std::vector<Cell> validMoves(const GridoraState& state)
-{
-    std::vector<Cell> moves;
-    for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 8; ++y) {
-            if (state.isValidMove(x, y)) {
-                moves.emplace_back(x, y);
-            }
-        }
-    }
-    return moves;
-}
 
 // Plays the first legal move, so games between two of them are repeatable.
 class FirstMoveAi : public Mindra {
@@ -139,6 +127,11 @@ GamePlayer networkAi()
                       AiId("0123abcd-0000-4000-8000-00000000beef"));
 }
 
+// Turns played with a marker press after a press that must not reach the
+// game: a round misses a fault only when the game thread sleeps through both
+// presses, so a dozen make a miss most unlikely.
+constexpr unsigned int MARKED_ROUNDS = 12;
+
 const QString stopText = "Either you or the other player disconnected and abandoned the game";
 
 QPointF cellCentre(Cell cell)
@@ -209,35 +202,58 @@ protected:
         QTest::mouseClick(board()->viewport(), Qt::LeftButton, Qt::NoModifier, board()->mapFromScene(cellCentre(cell)));
     }
 
-    // A click is dropped while the game thread is not yet waiting for one,
-    // so the action is repeated until the game has recorded one more position.
-    testing::AssertionResult repeatUntilRecorded(const std::function<void()>& act)
+    // A game takes a move only while its thread waits for one, so the action
+    // comes once the game waits, and the game must then record one position.
+    testing::AssertionResult actWhenWaiting(const std::function<void()>& act)
     {
         const unsigned int expected = game->getStateCount() + 1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            act();
-            // A generous window: repeating while the last action is still on its
-            // way would play it a second time, as the next move.
-            if (QTest::qWaitFor([&] { return game->getStateCount() >= expected; }, 1000)) {
-                return game->getStateCount() == expected ? testing::AssertionSuccess()
-                                                         : testing::AssertionFailure() << "more than one move";
-            }
+        if (!QTest::qWaitFor([&] { return game->isWaitingForHumanMove() || game->isWaitingForNetworkMove(); }, 10000)) {
+            return testing::AssertionFailure() << "the game never waited for a move; " << game->getCancellationReason();
         }
-        return testing::AssertionFailure() << "the game took no move; " << game->getCancellationReason();
+        act();
+        if (!QTest::qWaitFor([&] { return game->getStateCount() >= expected || game->isCanceled(); }, 10000)) {
+            return testing::AssertionFailure() << "the game took no move";
+        }
+        if (game->isCanceled()) {
+            return testing::AssertionFailure() << "the game was canceled: " << game->getCancellationReason();
+        }
+        return game->getStateCount() == expected ? testing::AssertionSuccess()
+                                                 : testing::AssertionFailure() << "more than one move";
     }
 
     testing::AssertionResult clickCell(Cell cell)
     {
-        return repeatUntilRecorded([&] { pressCell(cell); });
+        return actWhenWaiting([&] { pressCell(cell); });
     }
 
     testing::AssertionResult handOverClick(Cell cell)
     {
-        return repeatUntilRecorded([&] { game->handleCellClick(cell.first, cell.second); });
+        return actWhenWaiting([&] { game->handleCellClick(cell.first, cell.second); });
     }
 
     const GridoraState& newestPosition() const { return *game->getLastState()->getGridoraState(); }
+
+    OthelloCell moverOfNewestPosition() const
+    {
+        return newestPosition().isBlackTurn() ? OthelloCell::black : OthelloCell::white;
+    }
+
+    // An empty cell that the rules reject for the side to move, far from the
+    // cells that first legal moves fill.
+    Cell rejectedEmptyCell() const
+    {
+        for (int y = 7; y >= 0; --y) {
+            for (int x = 7; x >= 0; --x) {
+                if (newestPosition().board().cellAt(x, y) == OthelloCell::empty
+                    && !newestPosition().isValidMove(x, y)) {
+                    return {x, y};
+                }
+            }
+        }
+        return {-1, -1};
+    }
+
+    static QString turnName(const GridoraState& position) { return position.isBlackTurn() ? "Black" : "White"; }
 
     // Keeps the event loop running until the label shows the text.
     testing::AssertionResult waitForText(Row row, const QString& expected)
@@ -293,25 +309,26 @@ TEST_F(SingleGameViewTest, ValidClickBecomesTheMoveAndAnInvalidOneNeverReachesTh
     EXPECT_EQ(text(Row::whiteScore), "White: 1");
     EXPECT_EQ(text(Row::status), "White's turn -- Make your move");
     EXPECT_EQ(navigationEnabled(), std::vector<bool>({true, true, false, false}));
-    const Cell whiteMove = validMoves(newestPosition()).front();
-    ASSERT_FALSE(newestPosition().isValidMove(0, 0));
 
-    // The game thread waits for white soon after the tab has refreshed; the
-    // corner, handed to it, would cancel the game with the rules' error. It
-    // is clicked twice, so at least one click finds the game waiting.
-    ASSERT_TRUE(repeatUntilRecorded([&] {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            pressCell({0, 0});
-            if (QTest::qWaitFor([&] { return game->isCanceled(); }, 50)) {
-                return;
-            }
-        }
-        pressCell(whiteMove);
-    }));
+    // A cell that the rules reject, pressed while the game waits, would wake
+    // the game thread and cancel the game with the rules' error if the tab
+    // handed it over; the valid cell pressed after it is the marker, and the
+    // game must take that one. A thread that slept through both presses would
+    // take the later cell and hide the fault, so several turns are played so.
+    for (unsigned int move = 3; move < 3 + MARKED_ROUNDS; ++move) {
+        const Cell valid = validMoves(newestPosition()).front();
+        const Cell rejected = rejectedEmptyCell();
+        const OthelloCell mover = moverOfNewestPosition();
+        ASSERT_NE(rejected.first, -1);
 
-    ASSERT_TRUE(waitForText(Row::counter, "State #3 of 3"));
-    EXPECT_FALSE(game->isCanceled()) << game->getCancellationReason();
-    EXPECT_EQ(newestPosition().board().cellAt(whiteMove.first, whiteMove.second), OthelloCell::white);
+        ASSERT_TRUE(actWhenWaiting([&] {
+            pressCell(rejected);
+            pressCell(valid);
+        }));
+
+        ASSERT_TRUE(waitForText(Row::counter, QString("State #%1 of %1").arg(move)));
+        EXPECT_EQ(newestPosition().board().cellAt(valid.first, valid.second), mover) << move;
+    }
 }
 
 TEST_F(SingleGameViewTest, ClickWhileBackedUpIsIgnored)
@@ -319,28 +336,30 @@ TEST_F(SingleGameViewTest, ClickWhileBackedUpIsIgnored)
     show(human("Ann"), human("Bob"));
     ASSERT_TRUE(clickCell(validMoves(newestPosition()).front()));
     ASSERT_TRUE(waitForText(Row::counter, "State #2 of 2"));
-    const std::vector<Cell> whiteMoves = validMoves(newestPosition());
-    ASSERT_GE(whiteMoves.size(), 2U);
 
-    // The first cell, clicked while stepped back, would be taken alone if it
-    // reached the waiting game; clicked twice, one click finds it waiting.
-    ASSERT_TRUE(repeatUntilRecorded([&] {
-        press("<");
-        EXPECT_EQ(text(Row::status), "Black's turn -- Showing previous state");
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            pressCell(whiteMoves[0]);
-            if (QTest::qWaitFor([&] { return game->getStateCount() == 3; }, 50)) {
-                return;
-            }
-        }
-        press(">>");
-        EXPECT_EQ(text(Row::status), "White's turn -- Make your move");
-        pressCell(whiteMoves[1]);
-    }));
+    // The first cell, pressed while stepped back, would wake the waiting game
+    // thread and be its move if the tab handed it over; the second, pressed
+    // once the tab follows the game again, is the marker, as above.
+    for (unsigned int move = 3; move < 3 + MARKED_ROUNDS; ++move) {
+        const std::vector<Cell> moves = validMoves(newestPosition());
+        ASSERT_GE(moves.size(), 2U);
+        const OthelloCell mover = moverOfNewestPosition();
+        const QString previousTurn = turnName(*game->getStates()[move - 3]->getGridoraState());
+        const QString turn = turnName(newestPosition());
 
-    ASSERT_TRUE(waitForText(Row::counter, "State #3 of 3"));
-    EXPECT_EQ(newestPosition().board().cellAt(whiteMoves[0].first, whiteMoves[0].second), OthelloCell::empty);
-    EXPECT_EQ(newestPosition().board().cellAt(whiteMoves[1].first, whiteMoves[1].second), OthelloCell::white);
+        ASSERT_TRUE(actWhenWaiting([&] {
+            press("<");
+            EXPECT_EQ(text(Row::status), previousTurn + "'s turn -- Showing previous state");
+            pressCell(moves[0]);
+            press(">>");
+            EXPECT_EQ(text(Row::status), turn + "'s turn -- Make your move");
+            pressCell(moves[1]);
+        }));
+
+        ASSERT_TRUE(waitForText(Row::counter, QString("State #%1 of %1").arg(move)));
+        EXPECT_EQ(newestPosition().board().cellAt(moves[0].first, moves[0].second), OthelloCell::empty) << move;
+        EXPECT_EQ(newestPosition().board().cellAt(moves[1].first, moves[1].second), mover) << move;
+    }
 }
 
 TEST_F(SingleGameViewTest, BackedUpViewKeepsItsPositionWhileTheGameGoesOnUntilItFollowsAgain)
@@ -443,7 +462,7 @@ TEST_P(SingleGameViewOpponentTest, OpponentToMoveIsShownAsAnAiSelectingItsMove)
         AiGate::instance().open();
     } else {
         const Cell reply = validMoves(newestPosition()).front();
-        ASSERT_TRUE(repeatUntilRecorded([&] { game->handleNetworkMove(reply.first, reply.second); }));
+        ASSERT_TRUE(actWhenWaiting([&] { game->handleNetworkMove(reply.first, reply.second); }));
     }
 
     ASSERT_TRUE(waitForText(Row::counter, "State #3 of 3"));

@@ -1,5 +1,5 @@
-#include "LoopbackServer.hpp"
 #include "RemoteOthelloPlayer.hpp"
+#include "ScriptedServer.hpp"
 
 #include <QFile>
 #include <QProcess>
@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,8 @@ const QString driverPlugin = QStringLiteral(TILVANE_TEST_DRIVER_PLUGIN);
 const std::string edgeId = "aaaaaaaa-0000-4000-8000-000000000001";
 const std::string gameId = "bbbbbbbb-0000-4000-8000-000000000001";
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
-}
+// Long enough for the program to start under the sanitizers.
+constexpr std::chrono::seconds STARTUP_TIMEOUT{20};
 
 // The host program under the offscreen platform, with the test driver's mode.
 // Qt's default style, Fusion, paints partly on Qt's own pooled threads through a
@@ -165,50 +164,37 @@ INSTANTIATE_TEST_SUITE_P(Screens, TilvaneProgramScreenTest,
 
 // The whole program: the example AI plays black against a network AI that the
 // loopback server plays; the driver closes the window once the game has ended.
+// The program runs in a process of its own, so the server's waits serve.
 TEST(TilvaneProgramTest, PlaysANetworkGameAndExitsCleanlyWhenTheWindowCloses)
 {
-    LoopbackServer server;
+    ScriptedServer server;
     const std::unique_ptr<QProcess> process =
         startProgram({examplePlugin, driverPlugin}, QStringLiteral("play"), server.port());
 
-    ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("OTHELLO_HELLO").empty(); }))
-        << process->readAllStandardError().toStdString();
+    ASSERT_TRUE(server.waitForLinesStartingWith("OTHELLO_HELLO", 1, STARTUP_TIMEOUT))
+        << finish(*process, 0).err.toStdString();
     EXPECT_EQ(server.linesStartingWith("OTHELLO_HELLO").front(), "OTHELLO_HELLO  2 @driver \"Corner Seeker\"");
-    ASSERT_TRUE(server.send("WELCOME @driver"));
-    ASSERT_TRUE(server.send("AI_AVAILABLE \"" + edgeId + "\" @bob \"Edge\""));
+    ASSERT_TRUE(server.sendLine("WELCOME @driver"));
+    ASSERT_TRUE(server.sendLine("AI_AVAILABLE \"" + edgeId + "\" @bob \"Edge\""));
 
-    ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_START ").empty(); }));
+    ASSERT_TRUE(server.waitForLinesStartingWith("GAME_START "));
     EXPECT_EQ(server.linesStartingWith("GAME_START ").front(),
               "GAME_START 0 \"" + edgeId + "\" WHITE @driver \"Corner Seeker\"");
-    ASSERT_TRUE(server.send("GAME_STARTED 0 \"" + gameId + "\""));
+    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + gameId + "\""));
 
-    RemoteOthelloPlayer remote(false);
-    const std::string movePrefix = "GAME_MOVE \"" + gameId + "\" ";
-    std::size_t clientMoves = 0;
-    while (!remote.isGameOver()) {
-        if (remote.isOwnTurn()) {
-            // The program drops a network move that arrives before its game
-            // waits for one, and from outside the process nothing tells when
-            // it does: like a remote AI that takes its time, wait a moment.
-            QTest::qWait(300);
-            const auto [x, y] = remote.makeOwnMove();
-            ASSERT_TRUE(server.send(movePrefix + std::to_string(x) + " " + std::to_string(y)));
-            continue;
-        }
-        ASSERT_TRUE(waitFor([&] { return server.linesStartingWith(movePrefix).size() > clientMoves; }));
-        const auto [x, y] = RemoteOthelloPlayer::moveOf(server.linesStartingWith(movePrefix)[clientMoves]);
-        ++clientMoves;
-        remote.applyMove(x, y);
-    }
-    ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_ENDED").empty(); }));
+    RemoteOthelloPlayer remote(server, gameId, false);
+    // The program keeps the server's moves until its game takes them, so they go out at once.
+    ASSERT_TRUE(remote.playToTheEnd());
+    ASSERT_TRUE(server.waitForLinesStartingWith("GAME_ENDED"));
     EXPECT_EQ(server.linesStartingWith("GAME_ENDED").front(), "GAME_ENDED \"" + gameId + "\"");
 
     const Finished finished = finish(*process);
     expectCleanExit(finished);
     EXPECT_TRUE(reported(finished, "row").startsWith("Corner Seeker vs. @bob - Edge (")) << finished.out.toStdString();
     EXPECT_TRUE(reported(finished, "row").endsWith(") (ended)")) << finished.out.toStdString();
-    EXPECT_EQ(server.linesStartingWith(movePrefix).size(), clientMoves);
-    EXPECT_TRUE(waitFor([&] { return !server.isClientConnected(); }));
+    EXPECT_EQ(server.linesStartingWith("GAME_MOVE \"" + gameId + "\" ").size(),
+              static_cast<std::size_t>(remote.clientMoveCount()));
+    EXPECT_TRUE(server.waitForPeerClosed());
 }
 
 } // namespace

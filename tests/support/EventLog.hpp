@@ -18,7 +18,7 @@ public:
     void add(std::string event)
     {
         {
-            std::lock_guard lock(mutex);
+            const std::lock_guard lock(mutex);
             events.push_back(std::move(event));
         }
         changed.notify_all();
@@ -26,7 +26,7 @@ public:
 
     std::vector<std::string> entries() const
     {
-        std::lock_guard lock(mutex);
+        const std::lock_guard lock(mutex);
         return events;
     }
 

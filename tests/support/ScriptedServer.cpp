@@ -73,7 +73,7 @@ void ScriptedServer::run()
         std::vector<pollfd> watched{{wakeRead, POLLIN, 0}, {listenSocket, POLLIN, 0}};
         std::vector<Connection*> readable;
         {
-            std::lock_guard lock(mutex);
+            const std::lock_guard lock(mutex);
             for (auto& connection : connections) {
                 if (!connection.isPeerClosed) {
                     watched.push_back({connection.socket, POLLIN, 0});
@@ -111,8 +111,8 @@ bool ScriptedServer::acceptOne()
     const int on = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     {
-        std::lock_guard lock(mutex);
-        connections.push_back(Connection{socket, {}, false});
+        const std::lock_guard lock(mutex);
+        connections.emplace_back().socket = socket;
     }
     changed.notify_all();
     return true;
@@ -125,15 +125,32 @@ void ScriptedServer::readFrom(Connection& connection)
     if (count < 0 && errno == EINTR) {
         return;
     }
+    std::vector<std::string> completeLines;
+    LineHandler handler;
     {
-        std::lock_guard lock(mutex);
+        const std::lock_guard lock(mutex);
         if (count > 0) {
             connection.received.append(bytes, static_cast<std::size_t>(count));
+            for (auto end = connection.received.find("\r\n", connection.lineStart); end != std::string::npos;
+                 end = connection.received.find("\r\n", connection.lineStart)) {
+                completeLines.push_back(connection.received.substr(connection.lineStart, end - connection.lineStart));
+                connection.lineStart = end + 2;
+            }
+            lines.insert(lines.end(), completeLines.begin(), completeLines.end());
         } else {
             connection.isPeerClosed = true;
         }
+        if (&connection == &connections.back()) {
+            handler = lineHandler;
+        }
     }
     changed.notify_all();
+    // Called unlocked: the handler sends, and the test may read meanwhile.
+    if (handler) {
+        for (const auto& line : completeLines) {
+            handler(line);
+        }
+    }
 }
 
 bool ScriptedServer::waitForConnections(std::size_t count, std::chrono::milliseconds timeout)
@@ -144,13 +161,13 @@ bool ScriptedServer::waitForConnections(std::size_t count, std::chrono::millisec
 
 std::size_t ScriptedServer::connectionCount() const
 {
-    std::lock_guard lock(mutex);
+    const std::lock_guard lock(mutex);
     return connections.size();
 }
 
 std::string ScriptedServer::received() const
 {
-    std::lock_guard lock(mutex);
+    const std::lock_guard lock(mutex);
     return connections.empty() ? std::string() : connections.back().received;
 }
 
@@ -168,27 +185,75 @@ bool ScriptedServer::waitForPeerClosed(std::chrono::milliseconds timeout)
     return changed.wait_for(lock, timeout, [&] { return !connections.empty() && connections.back().isPeerClosed; });
 }
 
+bool ScriptedServer::isClientConnected() const
+{
+    const std::lock_guard lock(mutex);
+    return !connections.empty() && !connections.back().isPeerClosed && !connections.back().isClosedHere;
+}
+
+std::vector<std::string> ScriptedServer::receivedLines() const
+{
+    const std::lock_guard lock(mutex);
+    return lines;
+}
+
+std::vector<std::string> ScriptedServer::linesStartingWith(const std::string& prefix) const
+{
+    std::vector<std::string> found;
+    for (auto& line : receivedLines()) {
+        if (line.starts_with(prefix)) {
+            found.push_back(std::move(line));
+        }
+    }
+    return found;
+}
+
+bool ScriptedServer::waitForLinesStartingWith(const std::string& prefix, std::size_t count,
+                                              std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout, [&] {
+        return static_cast<std::size_t>(std::count_if(
+                   lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); }))
+            >= count;
+    });
+}
+
+void ScriptedServer::setLineHandler(LineHandler handler)
+{
+    const std::lock_guard lock(mutex);
+    lineHandler = std::move(handler);
+}
+
 int ScriptedServer::latestSocket() const
 {
-    std::lock_guard lock(mutex);
+    const std::lock_guard lock(mutex);
     if (connections.empty()) {
         throw std::logic_error("ScriptedServer: no connection accepted yet");
     }
     return connections.back().socket;
 }
 
-void ScriptedServer::send(std::string_view bytes)
+bool ScriptedServer::sendAll(int socket, std::string_view bytes)
 {
-    const int socket = latestSocket();
+    const std::lock_guard lock(sendMutex);
     while (!bytes.empty()) {
         const auto count = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            fail("send");
+            return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+void ScriptedServer::send(std::string_view bytes)
+{
+    if (!sendAll(latestSocket(), bytes)) {
+        fail("send");
     }
 }
 
@@ -234,9 +299,27 @@ void ScriptedServer::sendInWrites(const std::vector<std::string>& writes, std::c
     }
 }
 
+bool ScriptedServer::sendLine(const std::string& line)
+{
+    int socket = -1;
+    {
+        const std::lock_guard lock(mutex);
+        if (connections.empty() || connections.back().isClosedHere) {
+            return false;
+        }
+        socket = connections.back().socket;
+    }
+    return sendAll(socket, line + "\r\n");
+}
+
 void ScriptedServer::closeConnection()
 {
     // Shutting down rather than closing keeps the descriptor valid for the
     // reading thread; it is closed with the server.
-    ::shutdown(latestSocket(), SHUT_RDWR);
+    const std::lock_guard lock(mutex);
+    if (connections.empty()) {
+        throw std::logic_error("ScriptedServer: no connection accepted yet");
+    }
+    ::shutdown(connections.back().socket, SHUT_RDWR);
+    connections.back().isClosedHere = true;
 }

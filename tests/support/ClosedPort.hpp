@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 // A loopback port that refuses connections: bound but not listening, so no
 // other test running at the same time can take it while this object lives.
@@ -13,9 +12,9 @@ public:
     ClosedPort(const ClosedPort&) = delete;
     ClosedPort& operator=(const ClosedPort&) = delete;
 
-    std::uint16_t getPort() const;
+    std::uint16_t port() const { return boundPort; }
 
 private:
-    struct BoundSocket;
-    std::unique_ptr<BoundSocket> boundSocket;
+    int socket = -1;
+    std::uint16_t boundPort = 0;
 };
