@@ -21,12 +21,12 @@
 // exactly the same moves.
 namespace {
 
-const std::string aiName = "Greedy (Provided)";
-const std::string nilId = "00000000-0000-0000-0000-000000000000";
+const std::string AI_NAME = "Greedy (Provided)";
+const std::string NIL_ID = "00000000-0000-0000-0000-000000000000";
 
 GamePlayer greedy()
 {
-    return GamePlayer(aiName, GamePlayerType::ai, aiName, Username("a"), AiId(nilId));
+    return GamePlayer(AI_NAME, GamePlayerType::ai, AI_NAME, Username("a"), AiId(NIL_ID));
 }
 
 std::vector<std::pair<int, int>> playDirectly()
@@ -34,7 +34,7 @@ std::vector<std::pair<int, int>> playDirectly()
     std::vector<std::pair<int, int>> moves;
     const auto state = GridoraStateFactory().makeNewGameState(8, 8);
     while (!state->isGameOver()) {
-        const auto move = valdro::factory::DynamicFactory<Mindra>::instance().make(aiName)->chooseMove(*state);
+        const auto move = valdro::factory::DynamicFactory<Mindra>::instance().make(AI_NAME)->chooseMove(*state);
         state->makeMove(move.first, move.second);
         moves.push_back(move);
     }

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int burstLineCount = 100000;
-const std::string gameMoveLine = "GAME_MOVE \"123e4567-e89b-12d3-a456-426614174000\" 3 4\r\n";
+constexpr int BURST_LINE_COUNT = 100000;
+const std::string GAME_MOVE_LINE = "GAME_MOVE \"123e4567-e89b-12d3-a456-426614174000\" 3 4\r\n";
 
 void sendAll(int socket, const std::string& bytes)
 {
@@ -49,9 +49,9 @@ class LoopbackPeer {
 public:
     LoopbackPeer()
     {
-        burst.reserve(gameMoveLine.size() * burstLineCount);
-        for (int i = 0; i < burstLineCount; ++i) {
-            burst += gameMoveLine;
+        burst.reserve(GAME_MOVE_LINE.size() * BURST_LINE_COUNT);
+        for (int i = 0; i < BURST_LINE_COUNT; ++i) {
+            burst += GAME_MOVE_LINE;
         }
         listenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -266,12 +266,12 @@ void BM_BurstOfGameMoves(benchmark::State& state)
     std::uint64_t expected = 0;
     for (auto _ : state) {
         transport.client.writeLine("BURST");
-        expected += burstLineCount;
+        expected += BURST_LINE_COUNT;
         transport.listener->waitForReceived(expected);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * burstLineCount);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * burstLineCount
-                            * static_cast<std::int64_t>(gameMoveLine.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * BURST_LINE_COUNT);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BURST_LINE_COUNT
+                            * static_cast<std::int64_t>(GAME_MOVE_LINE.size()));
 }
 BENCHMARK(BM_BurstOfGameMoves)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -24,11 +24,11 @@ template <typename Id> class IdTest : public testing::Test {
 using IdTypes = testing::Types<AiId, GameId>;
 TYPED_TEST_SUITE(IdTest, IdTypes);
 
-const std::string nilId = "00000000-0000-0000-0000-000000000000";
+const std::string NIL_ID = "00000000-0000-0000-0000-000000000000";
 
 TYPED_TEST(IdTest, AcceptsLowercaseUuids)
 {
-    for (const std::string& text : {nilId, std::string("0123abcd-ef01-2345-6789-abcdef012345")}) {
+    for (const std::string& text : {NIL_ID, std::string("0123abcd-ef01-2345-6789-abcdef012345")}) {
         EXPECT_TRUE(TypeParam::isValidId(text)) << text;
         EXPECT_EQ(TypeParam(text).toString(), text);
     }
@@ -65,9 +65,9 @@ TYPED_TEST(IdTest, RejectsMalformedTextsWithTheTextUnchanged)
 
 TYPED_TEST(IdTest, ComparesTextsByteForByte)
 {
-    const TypeParam first(nilId);
+    const TypeParam first(NIL_ID);
     const TypeParam copy = first;
-    const TypeParam longer(nilId + "0");
+    const TypeParam longer(NIL_ID + "0");
 
     EXPECT_EQ(copy, first);
     EXPECT_FALSE(copy != first);

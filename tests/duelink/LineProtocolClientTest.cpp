@@ -490,14 +490,14 @@ TEST_P(LineProtocolClientConnectFailureTest, ReportsReasonThenStaysRunningUntilS
                                         "stopped"}));
 }
 
-const std::string refused = "while connecting (111): " + std::system_category().message(ECONNREFUSED);
+const std::string REFUSED = "while connecting (111): " + std::system_category().message(ECONNREFUSED);
 
 INSTANTIATE_TEST_SUITE_P(Failures, LineProtocolClientConnectFailureTest,
                          ::testing::Values(ConnectFailureCase{"UnresolvableHost", "no-such-host.invalid",
                                                               [] { return 4711; }, "host/port not found"},
                                            ConnectFailureCase{"NothingListens", "127.0.0.1",
-                                                              [] { return unusedLoopbackPort(); }, refused},
-                                           ConnectFailureCase{"PortZero", "127.0.0.1", [] { return 0; }, refused}),
+                                                              [] { return unusedLoopbackPort(); }, REFUSED},
+                                           ConnectFailureCase{"PortZero", "127.0.0.1", [] { return 0; }, REFUSED}),
                          [](const ::testing::TestParamInfo<ConnectFailureCase>& info) { return info.param.name; });
 
 TEST(LineProtocolClientTimeLimitTest, ConnectNeitherAcceptedNorRefusedIsCanceledAfterThreeSeconds)

@@ -24,8 +24,8 @@
 
 namespace {
 
-const std::string id = "0123abcd-4567-89ef-0123-456789abcdef";
-const std::string quotedId = "\"" + id + "\"";
+const std::string ID = "0123abcd-4567-89ef-0123-456789abcdef";
+const std::string QUOTED_ID = "\"" + ID + "\"";
 
 struct FormatCase {
     std::string name;
@@ -43,40 +43,40 @@ TEST_P(OthelloMessageFormatterTest, WritesTheLineByteForByte)
     EXPECT_EQ(formatter.format(*message), GetParam().expected);
 }
 
-const std::vector<FormatCase> formatCases = {
+const std::vector<FormatCase> FORMAT_CASES = {
     {"Ping", [] { return std::make_unique<PingMessage>(); }, "PING"},
     {"Pong", [] { return std::make_unique<PongMessage>(); }, "PONG"},
     {"PlainBaseMessage", [] { return std::make_unique<OthelloMessage>(); }, ""},
     {"AiAvailable",
-     [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("alice"), AiName("Deep Blue")); },
-     "AI_AVAILABLE " + quotedId + " @alice \"Deep Blue\""},
-    {"AiUnavailable", [] { return std::make_unique<AiUnavailableMessage>(AiId(id)); }, "AI_UNAVAILABLE " + quotedId},
+     [] { return std::make_unique<AiAvailableMessage>(AiId(ID), Username("alice"), AiName("Deep Blue")); },
+     "AI_AVAILABLE " + QUOTED_ID + " @alice \"Deep Blue\""},
+    {"AiUnavailable", [] { return std::make_unique<AiUnavailableMessage>(AiId(ID)); }, "AI_UNAVAILABLE " + QUOTED_ID},
     {"Duplicate", [] { return std::make_unique<DuplicateUserMessage>(Username("bob")); }, "DUPLICATE @bob"},
     {"DuplicateEmptyUsername", [] { return std::make_unique<DuplicateUserMessage>(Username("")); }, "DUPLICATE @"},
-    {"GameAbandoned", [] { return std::make_unique<GameAbandonedMessage>(GameId(id)); }, "GAME_ABANDONED " + quotedId},
-    {"GameEnded", [] { return std::make_unique<GameEndedMessage>(GameId(id)); }, "GAME_ENDED " + quotedId},
-    {"GameMoveColumnThenRow", [] { return std::make_unique<GameMoveMessage>(GameId(id), 2, 5); },
-     "GAME_MOVE " + quotedId + " 2 5"},
+    {"GameAbandoned", [] { return std::make_unique<GameAbandonedMessage>(GameId(ID)); }, "GAME_ABANDONED " + QUOTED_ID},
+    {"GameEnded", [] { return std::make_unique<GameEndedMessage>(GameId(ID)); }, "GAME_ENDED " + QUOTED_ID},
+    {"GameMoveColumnThenRow", [] { return std::make_unique<GameMoveMessage>(GameId(ID), 2, 5); },
+     "GAME_MOVE " + QUOTED_ID + " 2 5"},
     {"GameRequestBlack",
      [] {
-         return std::make_unique<GameRequestMessage>(GameId(id), AiName("Greedy"), true, Username("carol"),
+         return std::make_unique<GameRequestMessage>(GameId(ID), AiName("Greedy"), true, Username("carol"),
                                                      AiName("Random"));
      },
-     "GAME_REQUEST " + quotedId + " \"Greedy\" BLACK @carol \"Random\""},
+     "GAME_REQUEST " + QUOTED_ID + " \"Greedy\" BLACK @carol \"Random\""},
     {"GameRequestWhite",
      [] {
-         return std::make_unique<GameRequestMessage>(GameId(id), AiName("Greedy"), false, Username("carol"),
+         return std::make_unique<GameRequestMessage>(GameId(ID), AiName("Greedy"), false, Username("carol"),
                                                      AiName("Random"));
      },
-     "GAME_REQUEST " + quotedId + " \"Greedy\" WHITE @carol \"Random\""},
+     "GAME_REQUEST " + QUOTED_ID + " \"Greedy\" WHITE @carol \"Random\""},
     {"GameStartBlack",
-     [] { return std::make_unique<GameStartMessage>(0, AiId(id), true, Username("dave"), AiName("Human")); },
-     "GAME_START 0 " + quotedId + " BLACK @dave \"Human\""},
+     [] { return std::make_unique<GameStartMessage>(0, AiId(ID), true, Username("dave"), AiName("Human")); },
+     "GAME_START 0 " + QUOTED_ID + " BLACK @dave \"Human\""},
     {"GameStartWhiteNegativeNumber",
-     [] { return std::make_unique<GameStartMessage>(-12, AiId(id), false, Username("dave"), AiName("Human")); },
-     "GAME_START -12 " + quotedId + " WHITE @dave \"Human\""},
-    {"GameStarted", [] { return std::make_unique<GameStartedMessage>(2147483647, GameId(id)); },
-     "GAME_STARTED 2147483647 " + quotedId},
+     [] { return std::make_unique<GameStartMessage>(-12, AiId(ID), false, Username("dave"), AiName("Human")); },
+     "GAME_START -12 " + QUOTED_ID + " WHITE @dave \"Human\""},
+    {"GameStarted", [] { return std::make_unique<GameStartedMessage>(2147483647, GameId(ID)); },
+     "GAME_STARTED 2147483647 " + QUOTED_ID},
     {"HelloWithoutAiNames",
      [] { return std::make_unique<OthelloHelloMessage>(ProtocolVersion(2), Username("erin"), std::vector<AiName>{}); },
      "OTHELLO_HELLO  2 @erin"},
@@ -91,14 +91,14 @@ const std::vector<FormatCase> formatCases = {
      "UNSUPPORTED_PROTOCOL_VERSION 17"},
     {"Welcome", [] { return std::make_unique<WelcomeUserMessage>(Username("user_1")); }, "WELCOME @user_1"},
     // Only a double quote is doubled; a backslash, LF and high bytes pass unchanged.
-    {"QuoteInNameDoubled", [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("a"), AiName("a\"b")); },
-     "AI_AVAILABLE " + quotedId + " @a \"a\"\"b\""},
+    {"QuoteInNameDoubled", [] { return std::make_unique<AiAvailableMessage>(AiId(ID), Username("a"), AiName("a\"b")); },
+     "AI_AVAILABLE " + QUOTED_ID + " @a \"a\"\"b\""},
     {"BackslashAndControlBytesUnchanged",
-     [] { return std::make_unique<AiAvailableMessage>(AiId(id), Username("a"), AiName("a\\b\n\xe2\x82\xac")); },
-     "AI_AVAILABLE " + quotedId + " @a \"a\\b\n\xe2\x82\xac\""},
+     [] { return std::make_unique<AiAvailableMessage>(AiId(ID), Username("a"), AiName("a\\b\n\xe2\x82\xac")); },
+     "AI_AVAILABLE " + QUOTED_ID + " @a \"a\\b\n\xe2\x82\xac\""},
 };
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, OthelloMessageFormatterTest, testing::ValuesIn(formatCases),
+INSTANTIATE_TEST_SUITE_P(AllKinds, OthelloMessageFormatterTest, testing::ValuesIn(FORMAT_CASES),
                          [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 // The client formats from its GUI, I/O and keep-alive threads through one formatter.

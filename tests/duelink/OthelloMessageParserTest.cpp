@@ -32,8 +32,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string id = "0123abcd-4567-89ef-0123-456789abcdef";
-const std::string quotedId = "\"" + id + "\"";
+const std::string ID = "0123abcd-4567-89ef-0123-456789abcdef";
+const std::string QUOTED_ID = "\"" + ID + "\"";
 
 std::string reasonOf(const std::string& line)
 {
@@ -88,40 +88,40 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"Duplicate", "DUPLICATE   @Bob_2", "DUPLICATE @Bob_2"},
         AcceptCase{"LeadingZeros", "UNSUPPORTED_PROTOCOL_VERSION 007", "UNSUPPORTED_PROTOCOL_VERSION 7"},
         AcceptCase{"KeywordRunsIntoDigits", "UNSUPPORTED_PROTOCOL_VERSION3", "UNSUPPORTED_PROTOCOL_VERSION 3"},
-        AcceptCase{"StringRunsIntoDigits", "GAME_MOVE" + quotedId + "3 4", "GAME_MOVE " + quotedId + " 3 4"},
-        AcceptCase{"AiAvailableKeepsBlanksInName", "AI_AVAILABLE " + quotedId + " @alice \"  Deep  Blue \"",
-                   "AI_AVAILABLE " + quotedId + " @alice \"  Deep  Blue \""},
-        AcceptCase{"IdWithTail", "AI_UNAVAILABLE \"" + id + "xyz\"", "AI_UNAVAILABLE \"" + id + "xyz\""},
-        AcceptCase{"GameAbandoned", "GAME_ABANDONED " + quotedId, "GAME_ABANDONED " + quotedId},
-        AcceptCase{"GameEnded", "GAME_ENDED " + quotedId, "GAME_ENDED " + quotedId},
-        AcceptCase{"GameRequestBlack", "GAME_REQUEST " + quotedId + " \"Greedy\" BLACK @carol \"Random\"",
-                   "GAME_REQUEST " + quotedId + " \"Greedy\" BLACK @carol \"Random\""},
-        AcceptCase{"GameStartWhite", "GAME_START 4 " + quotedId + " WHITE @dave \"Human\"",
-                   "GAME_START 4 " + quotedId + " WHITE @dave \"Human\""},
-        AcceptCase{"GameStartedLargestNumber", "GAME_STARTED 2147483647 " + quotedId,
-                   "GAME_STARTED 2147483647 " + quotedId},
+        AcceptCase{"StringRunsIntoDigits", "GAME_MOVE" + QUOTED_ID + "3 4", "GAME_MOVE " + QUOTED_ID + " 3 4"},
+        AcceptCase{"AiAvailableKeepsBlanksInName", "AI_AVAILABLE " + QUOTED_ID + " @alice \"  Deep  Blue \"",
+                   "AI_AVAILABLE " + QUOTED_ID + " @alice \"  Deep  Blue \""},
+        AcceptCase{"IdWithTail", "AI_UNAVAILABLE \"" + ID + "xyz\"", "AI_UNAVAILABLE \"" + ID + "xyz\""},
+        AcceptCase{"GameAbandoned", "GAME_ABANDONED " + QUOTED_ID, "GAME_ABANDONED " + QUOTED_ID},
+        AcceptCase{"GameEnded", "GAME_ENDED " + QUOTED_ID, "GAME_ENDED " + QUOTED_ID},
+        AcceptCase{"GameRequestBlack", "GAME_REQUEST " + QUOTED_ID + " \"Greedy\" BLACK @carol \"Random\"",
+                   "GAME_REQUEST " + QUOTED_ID + " \"Greedy\" BLACK @carol \"Random\""},
+        AcceptCase{"GameStartWhite", "GAME_START 4 " + QUOTED_ID + " WHITE @dave \"Human\"",
+                   "GAME_START 4 " + QUOTED_ID + " WHITE @dave \"Human\""},
+        AcceptCase{"GameStartedLargestNumber", "GAME_STARTED 2147483647 " + QUOTED_ID,
+                   "GAME_STARTED 2147483647 " + QUOTED_ID},
         AcceptCase{"HelloTwoNames", "OTHELLO_HELLO  2 @erin \"A\" \"B\"", "OTHELLO_HELLO  2 @erin \"A\" \"B\""},
         AcceptCase{"HelloWithoutVersionIsVersionOne", "OTHELLO_HELLO @erin \"A\"", "OTHELLO_HELLO  1 @erin \"A\""},
         AcceptCase{"HelloWithoutNames", "OTHELLO_HELLO 2 @erin", "OTHELLO_HELLO  2 @erin"},
         // Escapes: an escaped quote or backslash stands for itself; any
         // other escape keeps both characters.
-        AcceptCase{"EscapedQuoteDoesNotEndLiteral", "AI_AVAILABLE " + quotedId + " @a \"x\\\"y\"",
-                   "AI_AVAILABLE " + quotedId + " @a \"x\"\"y\""},
-        AcceptCase{"EscapedBackslashIsOneBackslash", "AI_AVAILABLE " + quotedId + " @a \"x\\\\y\"",
-                   "AI_AVAILABLE " + quotedId + " @a \"x\\y\""},
-        AcceptCase{"OtherEscapeKeepsBothCharacters", "AI_AVAILABLE " + quotedId + " @a \"x\\ny\"",
-                   "AI_AVAILABLE " + quotedId + " @a \"x\\ny\""}),
+        AcceptCase{"EscapedQuoteDoesNotEndLiteral", "AI_AVAILABLE " + QUOTED_ID + " @a \"x\\\"y\"",
+                   "AI_AVAILABLE " + QUOTED_ID + " @a \"x\"\"y\""},
+        AcceptCase{"EscapedBackslashIsOneBackslash", "AI_AVAILABLE " + QUOTED_ID + " @a \"x\\\\y\"",
+                   "AI_AVAILABLE " + QUOTED_ID + " @a \"x\\y\""},
+        AcceptCase{"OtherEscapeKeepsBothCharacters", "AI_AVAILABLE " + QUOTED_ID + " @a \"x\\ny\"",
+                   "AI_AVAILABLE " + QUOTED_ID + " @a \"x\\ny\""}),
     [](const testing::TestParamInfo<AcceptCase>& info) { return info.param.name; });
 
 TEST(OthelloMessageParserTest, GameMoveReadsColumnThenRow)
 {
     OthelloMessageParser parser;
 
-    const std::unique_ptr<OthelloMessage> message = parser.parse("GAME_MOVE " + quotedId + " 3 4");
+    const std::unique_ptr<OthelloMessage> message = parser.parse("GAME_MOVE " + QUOTED_ID + " 3 4");
 
     const auto* move = dynamic_cast<const GameMoveMessage*>(message.get());
     ASSERT_NE(move, nullptr);
-    EXPECT_EQ(move->getGameId(), GameId(id));
+    EXPECT_EQ(move->getGameId(), GameId(ID));
     EXPECT_EQ(move->getX(), 3);
     EXPECT_EQ(move->getY(), 4);
 }
@@ -175,16 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"CharacterAfterUsername", "WELCOME @user1!", "Invalid character: '!'"},
         RejectCase{"MinusSign", "UNSUPPORTED_PROTOCOL_VERSION -1", "Invalid character: '-'"},
         RejectCase{"MissingVersion", "UNSUPPORTED_PROTOCOL_VERSION", "Unexpected token: ''"},
-        RejectCase{"MoveWithOneInteger", "GAME_MOVE " + quotedId + " 3", "Unexpected token: ''"},
-        RejectCase{"ColourNoKeyword", "GAME_START 1 " + quotedId + " GREEN @x \"n\"", "Unrecognized token: GREEN"},
-        RejectCase{"UsernameForColour", "GAME_REQUEST " + quotedId + " \"n\" @bob @x \"n\"", "Unexpected token: 'bob'"},
+        RejectCase{"MoveWithOneInteger", "GAME_MOVE " + QUOTED_ID + " 3", "Unexpected token: ''"},
+        RejectCase{"ColourNoKeyword", "GAME_START 1 " + QUOTED_ID + " GREEN @x \"n\"", "Unrecognized token: GREEN"},
+        RejectCase{"UsernameForColour", "GAME_REQUEST " + QUOTED_ID + " \"n\" @bob @x \"n\"",
+                   "Unexpected token: 'bob'"},
         RejectCase{"HelloWithoutUsername", "OTHELLO_HELLO 2 \"A\"", "Unexpected token: 'A'"},
-        RejectCase{"UnterminatedString", "AI_UNAVAILABLE \"" + id, "Scan error: unterminated string literal"},
+        RejectCase{"UnterminatedString", "AI_UNAVAILABLE \"" + ID, "Scan error: unterminated string literal"},
         RejectCase{"NulInsideString", "AI_UNAVAILABLE \"ab\0cd\""s, "Scan error: unterminated string literal"},
         RejectCase{"BackslashAtEnd", "AI_UNAVAILABLE \"ab\\", "Scan error: incomplete escape sequence in string"},
         RejectCase{"EscapedClosingQuote", "AI_UNAVAILABLE \"ab\\\"", "Scan error: unterminated string literal"},
         // A doubled quote, as the writer produces it, ends one literal and begins another.
-        RejectCase{"DoubledQuoteSplitsLiteral", "AI_UNAVAILABLE \"" + id + "\"\"x\"", "Unexpected token: 'x'"}),
+        RejectCase{"DoubledQuoteSplitsLiteral", "AI_UNAVAILABLE \"" + ID + "\"\"x\"", "Unexpected token: 'x'"}),
     [](const testing::TestParamInfo<RejectCase>& info) { return info.param.name; });
 
 TEST(OthelloMessageParserTest, InvalidValuesPassTheirOwnExceptions)
@@ -194,11 +195,11 @@ TEST(OthelloMessageParserTest, InvalidValuesPassTheirOwnExceptions)
     EXPECT_THROW(parser.parse("AI_UNAVAILABLE \"0123ABCD-4567-89ef-0123-456789abcdef\""), InvalidAiIdException);
     EXPECT_THROW(parser.parse("GAME_ENDED \"not-an-id\""), InvalidGameIdException);
     EXPECT_THROW(parser.parse("OTHELLO_HELLO 2 @erin \"A\" \"\""), InvalidAiNameException);
-    EXPECT_THROW(parser.parse("GAME_REQUEST " + quotedId + " \"  \" BLACK @x \"n\""), InvalidAiNameException);
+    EXPECT_THROW(parser.parse("GAME_REQUEST " + QUOTED_ID + " \"  \" BLACK @x \"n\""), InvalidAiNameException);
     EXPECT_THROW(parser.parse("UNSUPPORTED_PROTOCOL_VERSION 0"), InvalidProtocolVersionException);
     EXPECT_THROW(parser.parse("OTHELLO_HELLO 0 @erin"), InvalidProtocolVersionException);
     EXPECT_THROW(parser.parse("UNSUPPORTED_PROTOCOL_VERSION 2147483648"), std::out_of_range);
-    EXPECT_THROW(parser.parse("GAME_MOVE " + quotedId + " 3 99999999999999999999999"), std::out_of_range);
+    EXPECT_THROW(parser.parse("GAME_MOVE " + QUOTED_ID + " 3 99999999999999999999999"), std::out_of_range);
 }
 
 TEST(OthelloMessageParserTest, RejectedValueCarriesTheWholeText)
@@ -280,21 +281,21 @@ TEST(OthelloMessageParserTest, ReadsBackEveryKindThatTheFormatterWrites)
     // Names with blanks, tabs, LF and bytes above 127, but no quote or backslash.
     const AiName oddName("\t Mini\nmax \xc3\xa9 ");
     std::vector<std::unique_ptr<OthelloMessage>> messages;
-    messages.push_back(std::make_unique<AiAvailableMessage>(AiId(id), Username("alice"), oddName));
-    messages.push_back(std::make_unique<AiUnavailableMessage>(AiId(id + "tail")));
+    messages.push_back(std::make_unique<AiAvailableMessage>(AiId(ID), Username("alice"), oddName));
+    messages.push_back(std::make_unique<AiUnavailableMessage>(AiId(ID + "tail")));
     // The empty user name is left out: it is written as a lone "@", which the
     // reader rejects.
     messages.push_back(std::make_unique<DuplicateUserMessage>(Username("d")));
     messages.push_back(std::make_unique<GameAbandonedMessage>(GameId(otherId)));
-    messages.push_back(std::make_unique<GameEndedMessage>(GameId(id)));
-    messages.push_back(std::make_unique<GameMoveMessage>(GameId(id), 0, 7));
+    messages.push_back(std::make_unique<GameEndedMessage>(GameId(ID)));
+    messages.push_back(std::make_unique<GameMoveMessage>(GameId(ID), 0, 7));
     messages.push_back(
-        std::make_unique<GameRequestMessage>(GameId(id), AiName("Greedy"), true, Username("B_0b"), oddName));
+        std::make_unique<GameRequestMessage>(GameId(ID), AiName("Greedy"), true, Username("B_0b"), oddName));
     messages.push_back(
         std::make_unique<GameRequestMessage>(GameId(otherId), oddName, false, Username("x"), AiName("y")));
-    messages.push_back(std::make_unique<GameStartMessage>(2147483647, AiId(id), false, Username("c"), AiName("Z")));
+    messages.push_back(std::make_unique<GameStartMessage>(2147483647, AiId(ID), false, Username("c"), AiName("Z")));
     messages.push_back(std::make_unique<GameStartMessage>(0, AiId(otherId), true, Username("c"), oddName));
-    messages.push_back(std::make_unique<GameStartedMessage>(12, GameId(id)));
+    messages.push_back(std::make_unique<GameStartedMessage>(12, GameId(ID)));
     messages.push_back(std::make_unique<OthelloHelloMessage>(ProtocolVersion(2), Username("erin"),
                                                              std::vector<AiName>{oddName, AiName("B"), AiName("A")}));
     messages.push_back(
@@ -340,7 +341,7 @@ TEST(OthelloMessageParserTest, SurvivesRandomLines)
                                                    "\\",
                                                    "@",
                                                    "@bob",
-                                                   quotedId,
+                                                   QUOTED_ID,
                                                    "\"Greedy\"",
                                                    "7",
                                                    "2147483648",

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string nilId = "00000000-0000-0000-0000-000000000000";
+const std::string NIL_ID = "00000000-0000-0000-0000-000000000000";
 const AiId firstAiId("11111111-1111-1111-1111-111111111111");
 const AiId secondAiId("22222222-2222-2222-2222-222222222222");
 
@@ -87,12 +87,12 @@ TEST(GamePlayerCollectionTest, HumanFirstThenLocalAisSortedByteByByte)
     EXPECT_EQ(human.getType(), GamePlayerType::human);
     EXPECT_EQ(human.getAiTypeName(), "");
     EXPECT_EQ(human.getUsername(), Username("a"));
-    EXPECT_EQ(human.getAiId(), AiId(nilId));
+    EXPECT_EQ(human.getAiId(), AiId(NIL_ID));
     const GamePlayer& localAi = collection.getLocalPlayer(2);
     EXPECT_EQ(localAi.getType(), GamePlayerType::ai);
     EXPECT_EQ(localAi.getAiTypeName(), "B2");
     EXPECT_EQ(localAi.getUsername(), Username("a"));
-    EXPECT_EQ(localAi.getAiId(), AiId(nilId));
+    EXPECT_EQ(localAi.getAiId(), AiId(NIL_ID));
 }
 
 TEST(GamePlayerCollectionTest, IndexesThatAreNotThereGiveTheFallbackPlayer)
@@ -106,7 +106,7 @@ TEST(GamePlayerCollectionTest, IndexesThatAreNotThereGiveTheFallbackPlayer)
         EXPECT_EQ(player->getDisplayName(), "[Unavailable Player]");
         EXPECT_EQ(player->getType(), GamePlayerType::network);
         EXPECT_EQ(player->getAiTypeName(), "[Unavailable Player]");
-        EXPECT_EQ(player->getAiId(), AiId(nilId));
+        EXPECT_EQ(player->getAiId(), AiId(NIL_ID));
     }
 }
 

@@ -53,10 +53,10 @@ const bool testAisRegistered = [] {
     return true;
 }();
 
-const std::string bobEdgeId = "aaaaaaaa-0000-4000-8000-000000000001";
-const std::string bobCornerId = "aaaaaaaa-0000-4000-8000-000000000002";
-const std::string gameId = "bbbbbbbb-0000-4000-8000-000000000001";
-const std::string requestedGameId = "cccccccc-0000-4000-8000-000000000001";
+const std::string BOB_EDGE_ID = "aaaaaaaa-0000-4000-8000-000000000001";
+const std::string BOB_CORNER_ID = "aaaaaaaa-0000-4000-8000-000000000002";
+const std::string GAME_ID = "bbbbbbbb-0000-4000-8000-000000000001";
+const std::string REQUESTED_GAME_ID = "cccccccc-0000-4000-8000-000000000001";
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
 {
@@ -339,7 +339,7 @@ TEST_F(GameSetupViewTest, NetworkChoiceWaitsForPlayersAndKeepsOneColourLocal)
     EXPECT_FALSE(chooser("whitePlayerLocalComboBox")->isVisible());
     EXPECT_FALSE(button("startGameButton")->isEnabled());
 
-    announceAi(bobEdgeId, "Edge");
+    announceAi(BOB_EDGE_ID, "Edge");
     EXPECT_FALSE(label("whitePlayerNoNetworkPlayersLabel")->isVisible());
     EXPECT_TRUE(chooser("whitePlayerNetworkComboBox")->isVisible());
     EXPECT_EQ(chooser("whitePlayerNetworkComboBox")->currentText(), "@bob - Edge");
@@ -358,19 +358,19 @@ TEST_F(GameSetupViewTest, NetworkChoiceWaitsForPlayersAndKeepsOneColourLocal)
 TEST_F(GameSetupViewTest, WithdrawnNetworkPlayersLeaveTheChoosers)
 {
     connectToServer();
-    announceAi(bobEdgeId, "Edge");
-    announceAi(bobCornerId, "Corner");
+    announceAi(BOB_EDGE_ID, "Edge");
+    announceAi(BOB_CORNER_ID, "Corner");
     chooseItem(chooser("whitePlayerTypeComboBox"), "Network");
     ASSERT_EQ(chooser("whitePlayerNetworkComboBox")->currentText(), "@bob - Edge");
 
-    withdrawAi(bobEdgeId);
+    withdrawAi(BOB_EDGE_ID);
     EXPECT_EQ(itemTexts(chooser("whitePlayerNetworkComboBox")), QStringList{"@bob - Corner"});
     EXPECT_EQ(chooser("whitePlayerNetworkComboBox")->currentText(), "@bob - Corner");
     EXPECT_EQ(itemData(chooser("blackPlayerNetworkComboBox")), QList<int>{1});
     EXPECT_EQ(label("blackPlayerNetworkAiCountLabel")->text(), "#: 1");
     EXPECT_TRUE(button("startGameButton")->isEnabled());
 
-    withdrawAi(bobCornerId);
+    withdrawAi(BOB_CORNER_ID);
     EXPECT_TRUE(label("whitePlayerNoNetworkPlayersLabel")->isVisible());
     EXPECT_FALSE(chooser("whitePlayerNetworkComboBox")->isVisible());
     EXPECT_FALSE(button("startGameButton")->isEnabled());
@@ -381,7 +381,7 @@ TEST_F(GameSetupViewTest, WithdrawnNetworkPlayersLeaveTheChoosers)
 TEST_F(GameSetupViewTest, DisconnectingReturnsBothColoursToLocal)
 {
     connectToServer();
-    announceAi(bobEdgeId, "Edge");
+    announceAi(BOB_EDGE_ID, "Edge");
     chooseItem(chooser("whitePlayerTypeComboBox"), "Network");
 
     click(button("connectDisconnectButton"));
@@ -408,32 +408,32 @@ TEST_F(GameSetupViewTest, DisconnectingReturnsBothColoursToLocal)
 TEST_F(GameSetupViewTest, NetworkGameWaitsForTheServerAndIsPlayedToItsEnd)
 {
     connectToServer();
-    announceAi(bobEdgeId, "Edge");
+    announceAi(BOB_EDGE_ID, "Edge");
     chooseItem(chooser("blackPlayerLocalComboBox"), "Tester");
     chooseItem(chooser("whitePlayerTypeComboBox"), "Network");
     click(button("startGameButton"));
 
     ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_START ").empty(); }));
     EXPECT_EQ(server.linesStartingWith("GAME_START ").front(),
-              "GAME_START 0 \"" + bobEdgeId + "\" WHITE @alice \"Tester\"");
+              "GAME_START 0 \"" + BOB_EDGE_ID + "\" WHITE @alice \"Tester\"");
     // Unconfirmed, the game neither plays nor shows. Lines are handled in
     // order, so once an AI announced later is listed, a game that started
     // on its own would have shown, as a local game does at once.
-    announceAi(bobCornerId, "Corner");
+    announceAi(BOB_CORNER_ID, "Corner");
     EXPECT_EQ(table()->rowCount(), 0);
     EXPECT_TRUE(displayed.empty());
     EXPECT_TRUE(server.linesStartingWith("GAME_MOVE").empty());
 
-    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + gameId + "\""));
+    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + GAME_ID + "\""));
     ASSERT_TRUE(waitFor([&] { return displayed.size() == 1; }));
     ASSERT_EQ(table()->rowCount(), 1);
     EXPECT_EQ(rowText(0, 0), "1");
     EXPECT_TRUE(rowText(0, 1).startsWith("Tester vs. @bob - Edge (")) << rowText(0, 1).toStdString();
 
-    ASSERT_TRUE(playRemoteWhite(gameId, displayed.front()));
+    ASSERT_TRUE(playRemoteWhite(GAME_ID, displayed.front()));
 
     ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_ENDED").empty(); }));
-    EXPECT_EQ(server.linesStartingWith("GAME_ENDED"), std::vector<std::string>{"GAME_ENDED \"" + gameId + "\""});
+    EXPECT_EQ(server.linesStartingWith("GAME_ENDED"), std::vector<std::string>{"GAME_ENDED \"" + GAME_ID + "\""});
     ASSERT_TRUE(waitFor([&] { return rowText(0, 1).endsWith(" (ended)"); })) << rowText(0, 1).toStdString();
     const GridoraState* last = displayed.front()->getLastState()->getGridoraState();
     EXPECT_EQ(rowText(0, 1).toStdString(),
@@ -444,9 +444,9 @@ TEST_F(GameSetupViewTest, NetworkGameWaitsForTheServerAndIsPlayedToItsEnd)
 TEST_F(GameSetupViewTest, RequestedGameIsPlayedByTheLocalAiWithoutATab)
 {
     connectToServer();
-    ASSERT_TRUE(server.sendLine("GAME_REQUEST \"" + requestedGameId + "\" \"Tester\" BLACK @carol \"Edge\""));
+    ASSERT_TRUE(server.sendLine("GAME_REQUEST \"" + REQUESTED_GAME_ID + "\" \"Tester\" BLACK @carol \"Edge\""));
 
-    ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_MOVE \"" + requestedGameId + "\"").empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_MOVE \"" + REQUESTED_GAME_ID + "\"").empty(); }));
     ASSERT_EQ(table()->rowCount(), 1);
     EXPECT_EQ(rowText(0, 0), "1");
     EXPECT_TRUE(waitFor([&] { return rowText(0, 1) == "Tester vs. @carol - Edge (4-1)"; }))
@@ -469,7 +469,7 @@ TEST_F(GameSetupViewTest, RequestedGameIsPlayedByTheLocalAiWithoutATab)
 TEST_F(GameSetupViewTest, GamesAnnouncedOutOfOrderKeepOneRowEachInIndexOrder)
 {
     connectToServer();
-    announceAi(bobEdgeId, "Edge");
+    announceAi(BOB_EDGE_ID, "Edge");
     chooseItem(chooser("whitePlayerTypeComboBox"), "Network");
     click(button("startGameButton"));
     ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_START ").empty(); }));
@@ -483,7 +483,7 @@ TEST_F(GameSetupViewTest, GamesAnnouncedOutOfOrderKeepOneRowEachInIndexOrder)
     const std::shared_ptr<SingleGame> localGame = displayed.front();
     EXPECT_EQ(localGame->getGameIndex(), 1);
 
-    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + gameId + "\""));
+    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + GAME_ID + "\""));
     ASSERT_TRUE(waitFor([&] { return table()->rowCount() == 2; }));
     EXPECT_EQ(rowText(0, 0), "1");
     EXPECT_EQ(rowText(0, 1), "[Human Player] vs. @bob - Edge (2-2)");
@@ -511,8 +511,8 @@ TEST_F(GameSetupViewTest, GamesAnnouncedOutOfOrderKeepOneRowEachInIndexOrder)
 
     // Lines are handled in order, so once the AI that follows is listed the
     // repeated confirmation has been dealt with.
-    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + gameId + "\""));
-    announceAi(bobCornerId, "Corner");
+    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + GAME_ID + "\""));
+    announceAi(BOB_CORNER_ID, "Corner");
     EXPECT_EQ(table()->rowCount(), 2);
     EXPECT_EQ(displayed.size(), 5U);
 }

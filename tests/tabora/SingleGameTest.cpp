@@ -35,8 +35,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string stopText = "Either you or the other player disconnected and abandoned the game";
-const std::string nilId = "00000000-0000-0000-0000-000000000000";
+const std::string STOP_TEXT = "Either you or the other player disconnected and abandoned the game";
+const std::string NIL_ID = "00000000-0000-0000-0000-000000000000";
 
 // Plays the first legal cell; counts the objects the game makes of it.
 class CountingMindra final : public Mindra {
@@ -135,12 +135,12 @@ const bool registered = [] {
 
 GamePlayer human()
 {
-    return GamePlayer("[Human Player]", GamePlayerType::human, "", Username("a"), AiId(nilId));
+    return GamePlayer("[Human Player]", GamePlayerType::human, "", Username("a"), AiId(NIL_ID));
 }
 
 GamePlayer localAi(const std::string& typeName)
 {
-    return GamePlayer(typeName, GamePlayerType::ai, typeName, Username("a"), AiId(nilId));
+    return GamePlayer(typeName, GamePlayerType::ai, typeName, Username("a"), AiId(NIL_ID));
 }
 
 GamePlayer networkAi()
@@ -405,7 +405,7 @@ TEST(SingleGameTest, ClicksAndNetworkMovesAreTakenOnlyWhileTheGameWaitsForThatKi
     EXPECT_EQ(game.getStateCount(), 4U);
     EXPECT_TRUE(game.isCanceled());
     EXPECT_FALSE(game.isEnded());
-    EXPECT_EQ(game.getCancellationReason(), stopText);
+    EXPECT_EQ(game.getCancellationReason(), STOP_TEXT);
     const auto entries = log.entries();
     ASSERT_EQ(entries.size(), 7U);
     EXPECT_EQ(entries.back().kind, "updated");
@@ -534,7 +534,7 @@ TEST(SingleGameTest, StopWhileAnAiThinksStillRecordsThatMove)
 
     EXPECT_EQ(game.getStateCount(), 2U);
     EXPECT_TRUE(game.getLastState()->wasLastMoveCpu());
-    EXPECT_EQ(game.getCancellationReason(), stopText);
+    EXPECT_EQ(game.getCancellationReason(), STOP_TEXT);
     const auto entries = log.entries();
     ASSERT_EQ(entries.size(), 3U);
     EXPECT_EQ(entries[0].kind, "move");

@@ -132,7 +132,7 @@ GamePlayer networkAi()
 // presses, so a dozen make a miss most unlikely.
 constexpr unsigned int MARKED_ROUNDS = 12;
 
-const QString stopText = "Either you or the other player disconnected and abandoned the game";
+const QString STOP_TEXT = "Either you or the other player disconnected and abandoned the game";
 
 QPointF cellCentre(Cell cell)
 {
@@ -427,11 +427,11 @@ TEST_F(SingleGameViewTest, CanceledGameShowsItsReasonOnTheNewestPositionOnly)
     game->stop();
 
     ASSERT_TRUE(waitForText(Row::counter, "State #2 of 2 (canceled)"));
-    EXPECT_EQ(text(Row::status), stopText);
+    EXPECT_EQ(text(Row::status), STOP_TEXT);
     press("<");
     EXPECT_EQ(text(Row::status), "Black's turn -- Showing previous state");
     press(">");
-    EXPECT_EQ(text(Row::status), stopText);
+    EXPECT_EQ(text(Row::status), STOP_TEXT);
 }
 
 struct OpponentCase {

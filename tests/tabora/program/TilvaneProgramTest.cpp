@@ -17,12 +17,12 @@
 
 namespace {
 
-const QString program = QStringLiteral(TILVANE_PROGRAM);
-const QString examplePlugin = QStringLiteral(TILVANE_EXAMPLE_PLUGIN);
-const QString driverPlugin = QStringLiteral(TILVANE_TEST_DRIVER_PLUGIN);
+const QString PROGRAM = QStringLiteral(TILVANE_PROGRAM);
+const QString EXAMPLE_PLUGIN = QStringLiteral(TILVANE_EXAMPLE_PLUGIN);
+const QString DRIVER_PLUGIN = QStringLiteral(TILVANE_TEST_DRIVER_PLUGIN);
 
-const std::string edgeId = "aaaaaaaa-0000-4000-8000-000000000001";
-const std::string gameId = "bbbbbbbb-0000-4000-8000-000000000001";
+const std::string EDGE_ID = "aaaaaaaa-0000-4000-8000-000000000001";
+const std::string GAME_ID = "bbbbbbbb-0000-4000-8000-000000000001";
 
 // Long enough for the program to start under the sanitizers.
 constexpr std::chrono::seconds STARTUP_TIMEOUT{20};
@@ -44,7 +44,7 @@ std::unique_ptr<QProcess> startProgram(QStringList arguments, const QString& mod
     environment.insert(QStringLiteral("TILVANE_TEST_DRIVER"), mode);
     environment.insert(QStringLiteral("TILVANE_TEST_PORT"), QString::number(port));
     process->setProcessEnvironment(environment);
-    process->start(program, arguments);
+    process->start(PROGRAM, arguments);
     return process;
 }
 
@@ -92,7 +92,7 @@ void expectCleanExit(const Finished& finished)
 
 TEST(TilvaneProgramTest, OffersOnlyTheHumanAndTheProvidedAisWithoutPlugins)
 {
-    const std::unique_ptr<QProcess> process = startProgram({driverPlugin}, QStringLiteral("report"));
+    const std::unique_ptr<QProcess> process = startProgram({DRIVER_PLUGIN}, QStringLiteral("report"));
     const Finished finished = finish(*process);
 
     expectCleanExit(finished);
@@ -102,7 +102,7 @@ TEST(TilvaneProgramTest, OffersOnlyTheHumanAndTheProvidedAisWithoutPlugins)
 
 TEST(TilvaneProgramTest, OffersTheAiOfAPluginNamedOnTheCommandLine)
 {
-    const std::unique_ptr<QProcess> process = startProgram({examplePlugin, driverPlugin}, QStringLiteral("report"));
+    const std::unique_ptr<QProcess> process = startProgram({EXAMPLE_PLUGIN, DRIVER_PLUGIN}, QStringLiteral("report"));
     const Finished finished = finish(*process);
 
     expectCleanExit(finished);
@@ -116,7 +116,7 @@ TEST(TilvaneProgramTest, UnloadablePluginEndsTheProgramWithOneLineBeforeAnyWindo
 {
     const QString missing = QStringLiteral("/nonexistent/tilvane-missing-plugin.so");
     const std::unique_ptr<QProcess> process =
-        startProgram({QStringLiteral("-platform"), QStringLiteral("offscreen"), examplePlugin, missing, driverPlugin},
+        startProgram({QStringLiteral("-platform"), QStringLiteral("offscreen"), EXAMPLE_PLUGIN, missing, DRIVER_PLUGIN},
                      QStringLiteral("report"));
     const Finished finished = finish(*process);
 
@@ -150,7 +150,7 @@ TEST_P(TilvaneProgramScreenTest, SizesTheWindowFromTheScreenHeight)
     file.close();
 
     const std::unique_ptr<QProcess> process = startProgram(
-        {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + configuration, driverPlugin},
+        {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + configuration, DRIVER_PLUGIN},
         QStringLiteral("report"));
     const Finished finished = finish(*process);
 
@@ -169,30 +169,30 @@ TEST(TilvaneProgramTest, PlaysANetworkGameAndExitsCleanlyWhenTheWindowCloses)
 {
     ScriptedServer server;
     const std::unique_ptr<QProcess> process =
-        startProgram({examplePlugin, driverPlugin}, QStringLiteral("play"), server.port());
+        startProgram({EXAMPLE_PLUGIN, DRIVER_PLUGIN}, QStringLiteral("play"), server.port());
 
     ASSERT_TRUE(server.waitForLinesStartingWith("OTHELLO_HELLO", 1, STARTUP_TIMEOUT))
         << finish(*process, 0).err.toStdString();
     EXPECT_EQ(server.linesStartingWith("OTHELLO_HELLO").front(), "OTHELLO_HELLO  2 @driver \"Corner Seeker\"");
     ASSERT_TRUE(server.sendLine("WELCOME @driver"));
-    ASSERT_TRUE(server.sendLine("AI_AVAILABLE \"" + edgeId + "\" @bob \"Edge\""));
+    ASSERT_TRUE(server.sendLine("AI_AVAILABLE \"" + EDGE_ID + "\" @bob \"Edge\""));
 
     ASSERT_TRUE(server.waitForLinesStartingWith("GAME_START "));
     EXPECT_EQ(server.linesStartingWith("GAME_START ").front(),
-              "GAME_START 0 \"" + edgeId + "\" WHITE @driver \"Corner Seeker\"");
-    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + gameId + "\""));
+              "GAME_START 0 \"" + EDGE_ID + "\" WHITE @driver \"Corner Seeker\"");
+    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + GAME_ID + "\""));
 
-    RemoteOthelloPlayer remote(server, gameId, false);
+    RemoteOthelloPlayer remote(server, GAME_ID, false);
     // The program keeps the server's moves until its game takes them, so they go out at once.
     ASSERT_TRUE(remote.playToTheEnd());
     ASSERT_TRUE(server.waitForLinesStartingWith("GAME_ENDED"));
-    EXPECT_EQ(server.linesStartingWith("GAME_ENDED").front(), "GAME_ENDED \"" + gameId + "\"");
+    EXPECT_EQ(server.linesStartingWith("GAME_ENDED").front(), "GAME_ENDED \"" + GAME_ID + "\"");
 
     const Finished finished = finish(*process);
     expectCleanExit(finished);
     EXPECT_TRUE(reported(finished, "row").startsWith("Corner Seeker vs. @bob - Edge (")) << finished.out.toStdString();
     EXPECT_TRUE(reported(finished, "row").endsWith(") (ended)")) << finished.out.toStdString();
-    EXPECT_EQ(server.linesStartingWith("GAME_MOVE \"" + gameId + "\" ").size(),
+    EXPECT_EQ(server.linesStartingWith("GAME_MOVE \"" + GAME_ID + "\" ").size(),
               static_cast<std::size_t>(remote.clientMoveCount()));
     EXPECT_TRUE(server.waitForPeerClosed());
 }
