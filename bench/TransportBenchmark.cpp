@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -175,31 +176,51 @@ void BM_RoundTripLineProtocolClient(benchmark::State& state)
 }
 BENCHMARK(BM_RoundTripLineProtocolClient)->UseRealTime();
 
-void BM_RoundTripPlainSocket(benchmark::State& state)
+// A plain blocking socket connected to the peer; -1 when it cannot connect.
+int connectPlainSocket(const LoopbackPeer& peer)
 {
-    LoopbackPeer peer;
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(peer.port()));
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// False when the peer closes first.
+bool receiveExactly(int socket, std::size_t size)
+{
+    char reply[16];
+    std::size_t got = 0;
+    while (got < size) {
+        const auto count = ::recv(socket, reply, std::min(sizeof reply, size - got), 0);
+        if (count <= 0) {
+            return false;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+void BM_RoundTripPlainSocket(benchmark::State& state)
+{
+    LoopbackPeer peer;
+    const int socket = connectPlainSocket(peer);
+    if (socket < 0) {
         state.SkipWithError("cannot connect");
         return;
     }
     setNoDelay(socket);
     const std::string line = "PING\r\n";
-    char reply[16];
     for (auto _ : state) {
         sendAll(socket, line);
-        std::size_t got = 0;
-        while (got < line.size()) {
-            const auto count = ::recv(socket, reply + got, sizeof reply - got, 0);
-            if (count <= 0) {
-                state.SkipWithError("peer closed");
-                break;
-            }
-            got += static_cast<std::size_t>(count);
+        if (!receiveExactly(socket, line.size())) {
+            state.SkipWithError("peer closed");
+            break;
         }
     }
     ::close(socket);
@@ -223,12 +244,8 @@ BENCHMARK(BM_SecondLineAfterUnansweredLineProtocolClient)->UseRealTime()->Unit(b
 void BM_SecondLineAfterUnansweredPlainSocket(benchmark::State& state)
 {
     LoopbackPeer peer;
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(peer.port()));
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int socket = connectPlainSocket(peer);
+    if (socket < 0) {
         state.SkipWithError("cannot connect");
         return;
     }
@@ -237,18 +254,12 @@ void BM_SecondLineAfterUnansweredPlainSocket(benchmark::State& state)
     }
     const std::string first = "HOLD\r\n";
     const std::string second = "PING\r\n";
-    char reply[16];
     for (auto _ : state) {
         sendAll(socket, first);
         sendAll(socket, second);
-        std::size_t got = 0;
-        while (got < second.size()) {
-            const auto count = ::recv(socket, reply + got, sizeof reply - got, 0);
-            if (count <= 0) {
-                state.SkipWithError("peer closed");
-                break;
-            }
-            got += static_cast<std::size_t>(count);
+        if (!receiveExactly(socket, second.size())) {
+            state.SkipWithError("peer closed");
+            break;
         }
     }
     ::close(socket);
