@@ -9,6 +9,7 @@
 #include "ScriptedServer.hpp"
 #include "SingleGame.hpp"
 #include "SingleGameState.hpp"
+#include "SingleGameView.hpp"
 #include "valdro/factory/DynamicFactory.hpp"
 
 #include <QAbstractButton>
@@ -534,6 +535,39 @@ TEST_F(GameSetupViewTest, ClosingWhileTheLoginIsReportedEndsPromptly)
 
         ASSERT_TRUE(waitFor([&] { return !server.isClientConnected(); })) << round;
     }
+}
+
+// Closing while connected, with a network game waiting for the server's move and a game
+// between two local AIs going on with a game tab that its thread waits for after every
+// move: the setup tab goes first, as in the window, then the game tab; every thread lets
+// go, and the connection is closed.
+TEST_F(GameSetupViewTest, ClosingWhileConnectedAndGamesRunEndsPromptly)
+{
+    connectToServer();
+    announceAi(BOB_EDGE_ID, "Edge");
+    chooseItem(chooser("blackPlayerLocalComboBox"), "Tester");
+    chooseItem(chooser("whitePlayerTypeComboBox"), "Network");
+    click(button("startGameButton"));
+    ASSERT_TRUE(server.waitForLinesStartingWith("GAME_START "));
+    ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + GAME_ID + "\""));
+    ASSERT_TRUE(waitFor([&] { return displayed.size() == 1 && displayed.front()->isWaitingForNetworkMove(); }));
+
+    chooseItem(chooser("whitePlayerTypeComboBox"), "Local");
+    chooseItem(chooser("blackPlayerLocalComboBox"), "Greedy (Provided)");
+    chooseItem(chooser("whitePlayerLocalComboBox"), "Random (Provided)");
+    click(button("startGameButton"));
+    ASSERT_TRUE(waitFor([&] { return displayed.size() == 2; }));
+    auto gameTab = std::make_unique<SingleGameView>(displayed.back(), nullptr);
+    const std::weak_ptr<SingleGame> watchedLocalGame = displayed.back();
+    ASSERT_TRUE(waitFor([&] { return displayed.back()->getStateCount() > 2; }));
+    displayed.clear();
+
+    view.reset();
+    EXPECT_FALSE(watchedLocalGame.expired());
+    gameTab.reset();
+
+    EXPECT_TRUE(watchedLocalGame.expired());
+    EXPECT_TRUE(waitFor([&] { return !server.isClientConnected(); }));
 }
 
 TEST_F(GameSetupViewTest, RowsCanBeNeitherSelectedNorEdited)
