@@ -169,6 +169,16 @@ protected:
             waitFor([&] { return status() == "Connected" && chooser("whitePlayerTypeComboBox")->count() == 2; }));
     }
 
+    // Connects, and asks the server for a game of the local Tester, black, against Bob's Edge.
+    void startTesterAgainstBobsEdge()
+    {
+        connectToServer();
+        announceAi(BOB_EDGE_ID, "Edge");
+        chooseItem(chooser("blackPlayerLocalComboBox"), "Tester");
+        chooseItem(chooser("whitePlayerTypeComboBox"), "Network");
+        click(button("startGameButton"));
+    }
+
     void announceAi(const std::string& aiId, const std::string& aiName)
     {
         const int before = chooser("whitePlayerNetworkComboBox")->count();
@@ -408,11 +418,7 @@ TEST_F(GameSetupViewTest, DisconnectingReturnsBothColoursToLocal)
 
 TEST_F(GameSetupViewTest, NetworkGameWaitsForTheServerAndIsPlayedToItsEnd)
 {
-    connectToServer();
-    announceAi(BOB_EDGE_ID, "Edge");
-    chooseItem(chooser("blackPlayerLocalComboBox"), "Tester");
-    chooseItem(chooser("whitePlayerTypeComboBox"), "Network");
-    click(button("startGameButton"));
+    startTesterAgainstBobsEdge();
 
     ASSERT_TRUE(waitFor([&] { return !server.linesStartingWith("GAME_START ").empty(); }));
     EXPECT_EQ(server.linesStartingWith("GAME_START ").front(),
@@ -543,11 +549,7 @@ TEST_F(GameSetupViewTest, ClosingWhileTheLoginIsReportedEndsPromptly)
 // go, and the connection is closed.
 TEST_F(GameSetupViewTest, ClosingWhileConnectedAndGamesRunEndsPromptly)
 {
-    connectToServer();
-    announceAi(BOB_EDGE_ID, "Edge");
-    chooseItem(chooser("blackPlayerLocalComboBox"), "Tester");
-    chooseItem(chooser("whitePlayerTypeComboBox"), "Network");
-    click(button("startGameButton"));
+    startTesterAgainstBobsEdge();
     ASSERT_TRUE(server.waitForLinesStartingWith("GAME_START "));
     ASSERT_TRUE(server.sendLine("GAME_STARTED 0 \"" + GAME_ID + "\""));
     ASSERT_TRUE(waitFor([&] { return displayed.size() == 1 && displayed.front()->isWaitingForNetworkMove(); }));
